@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace wg::db {
+class Connection;
+class Table;
+} // namespace wg::db
+
+namespace wg {
+
+// A (table, field) pair that must keep a master's key: while it refers to the key,
+// the master cannot be erased.
+struct KeyReference {
+    QString table;
+    QString field;
+};
+
+// Whether any record of the table holds the trimmed key in the field (false for an
+// empty key). Opens the table by itself.
+bool IsReferenced(db::Connection& connection, const QString& key, const QString& tableName, const QString& fieldName);
+
+// Points the table object at the named table, filtered by the text when it is not
+// empty, and opens it when asked.
+void OpenCascadeTable(db::Table& table, db::Connection& connection, const QString& tableName,
+                      const QString& filterText, bool open);
+
+// Rewrites the field of every record of a table filtered on the old value: each
+// rewritten record leaves the filter, so the first record is taken until none is left.
+void ReplaceKeyInTable(db::Table& table, const QString& fieldName, const QVariant& newValue);
+
+// Erases the master's current record with its details in one transaction: refused
+// with "Item is referenced elsewhere in the database. Unable to erase" while a
+// keeping reference exists; any failure rolls back and shows "Record deletion
+// failed. Try again later.". True when the records are gone.
+bool CascadeDelete(db::Table& master, const QString& keyField, const QList<db::Table*>& details,
+                   const QList<KeyReference>& keepers);
+
+} // namespace wg

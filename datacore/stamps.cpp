@@ -1,0 +1,28 @@
+#include "stamps.h"
+
+#include "lockretry.h"
+#include "platform/db/table.h"
+#include "platform/os/clock.h"
+
+namespace wg {
+
+void SetModifiedBy(db::Table& table, const QString& userName)
+{
+    const QString user = userName.trimmed();
+    table.field(QStringLiteral("Modified"))->setValue(os::Clock::nowUtc());
+    table.field(QStringLiteral("ModifiedBy"))->setValue(user.isEmpty() ? QStringLiteral("(unknown)") : user);
+}
+
+void UpdateCurSync(db::Table& curSync)
+{
+    curSync.first();
+    if (curSync.isEmpty()) {
+        curSync.append();
+    } else if (!EditWithRetry(curSync, 2, false)) {
+        return;
+    }
+    curSync.field(QStringLiteral("Last_PilotLog_Update"))->setValue(os::Clock::nowUtc());
+    curSync.post();
+}
+
+} // namespace wg

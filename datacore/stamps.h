@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace wg::db {
+class Table;
+}
+
+namespace wg {
+
+// Before every post: Modified = the UTC moment, ModifiedBy = the user, or
+// "(unknown)" when nobody is logged in.
+void SetModifiedBy(db::Table& table, const QString& userName);
+
+// Refreshes the one CURSYNC record's Last_PilotLog_Update with the UTC moment
+// (appending it when missing), so the currency results know they are stale.
+// A record locked elsewhere is left alone silently.
+void UpdateCurSync(db::Table& curSync);
+
+} // namespace wg

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "dialect.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+#include <memory>
+
+class QLockFile;
+
+namespace wg::db {
+
+class LockManager;
+
+// One open data location: a local folder (SQLite file wingldgr.db in it), a
+// PostgreSQL server (postgresql://host[:port]/database), a portable table file
+// (NAME.wgt) or a private in-memory database. Table objects, transactions and
+// locks all go through it.
+class Connection {
+public:
+    enum class Kind { LocalFolder, Server, TableFile, Memory };
+
+    // A folder path or a server URI.
+    static std::unique_ptr<Connection> open(const QString& location);
+    static std::unique_ptr<Connection> openLocalFolder(const QString& folder);
+    static std::unique_ptr<Connection> openServer(const QString& uri);
+    static std::unique_ptr<Connection> openTableFile(const QString& path);
+    static std::unique_ptr<Connection> openMemory();
+
+    static bool isServerUri(const QString& location);
+    static QString databaseFileName() { return QStringLiteral("wingldgr.db"); }
+
+    // Server sessions carry this name so that the data manager can count them.
+    static void setApplicationName(const QString& name);
+    static QString applicationName();
+
+    // Users connected to a location: sessions of our programs on a server, live
+    // presence files of running programs in a local folder. -1 when unknown.
+    static int connectedUserCount(const QString& location);
+
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Kind kind() const { return m_kind; }
+    Backend backend() const { return m_dialect.backend(); }
+    const Dialect& dialect() const { return m_dialect; }
+    QString location() const { return m_location; }
+    QSqlDatabase database() const;
+
+    // Runs a statement with positional parameters; throws DbError on failure.
+    // Statements are prepared once per connection and reused.
+    QSqlQuery& run(const QString& sql, const QVariantList& params = {});
+    // Drops the prepared statements after a change of table structure.
+    void forgetStatements() { m_statements.clear(); }
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // Record locks held while a record is in edit. False when another connection holds it.
+    bool tryLockRecord(const QString& table, qint64 rowId);
+    void unlockRecord(const QString& table, qint64 rowId);
+    // Table use: shared by default, exclusive on request. Throws DbError(TableInUse).
+    void acquireTable(const QString& table, bool exclusive);
+    void releaseTable(const QString& table, bool exclusive);
+
+    // How long a page read ahead during navigation may be served before the engine
+    // is asked again (0: every move reads the engine).
+    int readAheadMs() const { return m_readAheadMs; }
+    void setReadAheadMs(int ms) { m_readAheadMs = ms; }
+
+    // Bumps on every write through this connection, so read-ahead pages of any table
+    // object of the connection are dropped after a change.
+    quint64 writeGeneration() const { return m_writeGeneration; }
+    void noteWrite() { ++m_writeGeneration; }
+
+private:
+    Connection(Kind kind, Backend backend, const QString& location);
+    void openSqlite(const QString& file);
+    void ensureCatalog();
+    void finishStatements();
+    [[noreturn]] void fail(const QSqlQuery& query, const QString& sql);
+    QString uniqueName() const { return m_connectionName; }
+
+    Kind m_kind;
+    Dialect m_dialect;
+    QString m_location;
+    QString m_connectionName;
+    QHash<QString, QSqlQuery> m_statements;
+    QSqlQuery m_direct;
+    std::unique_ptr<LockManager> m_locks;
+    std::unique_ptr<QLockFile> m_presence;
+    int m_transactionDepth = 0;
+    bool m_rollbackOnly = false;
+    int m_readAheadMs = 250;
+    quint64 m_writeGeneration = 0;
+};
+
+// Begins a transaction and rolls it back unless committed: every multi-record
+// change runs in one.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection) : m_connection(connection) { m_connection.beginTransaction(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try {
+                m_connection.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_done = true;
+        m_connection.commit();
+    }
+    void rollback()
+    {
+        m_done = true;
+        m_connection.rollback();
+    }
+
+private:
+    Connection& m_connection;
+    bool m_done = false;
+};
+
+} // namespace wg::db

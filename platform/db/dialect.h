@@ -1,0 +1,66 @@
+#pragma once
+
+#include "fielddef.h"
+
+#include <QVariant>
+
+namespace wg::db {
+
+enum class Backend { SQLite, PostgreSQL };
+
+// What a value of an expression is, for choosing conversions and casts.
+enum class ValueKind { Text, Number, Logical, Date, Time, Timestamp, Blob, Null };
+
+ValueKind valueKind(FieldType type);
+
+// Everything that differs between the two SQL engines: types, identifiers,
+// value storage and the few functions of the expression language.
+class Dialect {
+public:
+    explicit Dialect(Backend backend) : m_backend(backend) {}
+
+    Backend backend() const { return m_backend; }
+
+    static QString quoteIdent(const QString& name);
+    static QString quoteLiteral(const QString& text);
+    // SQL tables and columns are named in upper case.
+    static QString column(const QString& fieldName) { return quoteIdent(fieldName.toUpper()); }
+    static QString rowIdColumn() { return QStringLiteral("\"WG_ROWID\""); }
+
+    QString columnType(const FieldDef& field) const;
+    QString rowIdDefinition() const;
+    // The select-list item that reads a field in the form fromStorage() expects.
+    QString selectColumn(const FieldDef& field) const;
+
+    // A value as it is bound into a statement, and back.
+    static QVariant toStorage(FieldType type, const QVariant& value);
+    static QVariant fromStorage(FieldType type, const QVariant& raw);
+    // The same for a value of an expression of that kind (index keys).
+    static QVariant toStorage(ValueKind kind, const QVariant& value);
+    // A value as a field of this definition holds it: text cut to the width without
+    // trailing blanks (empty text is null), numbers, dates, times and wall-clock stamps.
+    static QVariant normalize(const FieldDef& def, const QVariant& value);
+    // A parameter placeholder typed for the engine, so PostgreSQL never guesses.
+    QString typedParam(ValueKind kind) const;
+
+    // The lowest key of a kind, standing in for NULL inside index keys so that
+    // keys never compare as unknown.
+    QString nullKey(ValueKind kind) const;
+    QString logicalLiteral(bool value) const;
+
+    QString upper(const QString& sql) const { return QStringLiteral("UPPER(%1)").arg(sql); }
+    QString lower(const QString& sql) const { return QStringLiteral("LOWER(%1)").arg(sql); }
+    QString trim(const QString& sql, const char* which) const;
+    QString numericValue(const QString& sql) const;
+    QString dateToDigits(const QString& sql) const;
+    QString concat(const QString& a, const QString& b) const { return QStringLiteral("(%1 || %2)").arg(a, b); }
+
+    static QString storageDateFormat() { return QStringLiteral("yyyy-MM-dd"); }
+    static QString storageTimeFormat() { return QStringLiteral("HH:mm:ss.zzz"); }
+    static QString storageTimestampFormat() { return QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"); }
+
+private:
+    Backend m_backend;
+};
+
+} // namespace wg::db

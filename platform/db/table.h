@@ -1,0 +1,236 @@
+#pragma once
+
+#include "connection.h"
+#include "dberror.h"
+#include "expression.h"
+#include "field.h"
+#include "indexdef.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace wg::db {
+
+enum class PostErrorAction { Fail, Abort, Retry };
+
+// The events of a table object, run synchronously by the operation named. A before-event
+// may throw SilentAbort (or any error) to stop the operation with nothing changed.
+struct TableEvents {
+    using Handler = std::function<void(Table&)>;
+    Handler beforeOpen, afterOpen, beforeClose, afterClose;
+    Handler beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Handler beforePost, afterPost, beforeCancel, afterCancel;
+    Handler beforeDelete, afterDelete, beforeScroll, afterScroll;
+    Handler onNewRecord, onCalcFields;
+    std::function<PostErrorAction(Table&, const DbError&)> onPostError;
+    // A record filter run on this side, while the table is filtered.
+    std::function<bool(Table&)> onFilterRecord;
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;
+};
+
+struct Bookmark {
+    qint64 rowId = -1;
+    bool isValid() const { return rowId >= 0; }
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+};
+
+// A table object: one table of a connection seen through an order (index tag or
+// field list), an optional filter and an optional master link, one current record
+// at a time. Every move asks the engine (keyset navigation); a short read-ahead
+// page serves consecutive moves in one direction.
+class Table : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit Table(QObject* parent = nullptr);
+    Table(Connection* connection, const QString& tableName, QObject* parent = nullptr);
+    ~Table() override;
+
+    Connection* connection() const { return m_connection; }
+    void setConnection(Connection* connection);
+    QString tableName() const { return m_tableName; }
+    void setTableName(const QString& name);
+    bool exclusive() const { return m_exclusive; }
+    void setExclusive(bool exclusive);
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // The order: a named index tag, or a ";"-separated list of fields.
+    QString indexName() const { return m_indexName; }
+    void setIndexName(const QString& tag);
+    QString indexFieldNames() const { return m_indexFieldNames; }
+    void setIndexFieldNames(const QString& fields);
+
+    QString filter() const { return m_filter; }
+    void setFilter(const QString& filterText);
+    bool isFiltered() const { return m_filtered; }
+    void setFiltered(bool filtered);
+
+    // Follows the current record of the master through the named fields.
+    void setMaster(Table* master, const QString& masterFields, const QString& detailFields = {});
+    Table* master() const { return m_master; }
+
+    void open();
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    bool isModified() const { return m_modified; }
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const { return !m_hasRecord && m_state != State::Insert; }
+    int recordCount();
+    void refresh();
+
+    bool locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options = {});
+    bool locate(const QString& fieldName, const QVariant& value, LocateOptions options = {})
+    {
+        return locate(QStringList{fieldName}, QVariantList{value}, options);
+    }
+    // On the current index: the first record whose leading key segments equal the values.
+    bool findKey(const QVariantList& values);
+    // The first record at or after the values on the current index, else the last.
+    void findNearest(const QVariantList& values);
+    // A value of another record, read without moving.
+    QVariant lookup(const QStringList& keyFields, const QVariantList& keyValues, const QString& resultField);
+
+    Bookmark bookmark() const { return Bookmark{m_hasRecord ? m_rowId : -1}; }
+    bool bookmarkValid(const Bookmark& bookmark);
+    void gotoBookmark(const Bookmark& bookmark);
+
+    void edit();
+    void insert();
+    void append() { insert(); }
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts or cancels a pending edit, as a move does.
+    void checkBrowseMode();
+
+    // The field of that name (any letter case). On a closed table a field named here
+    // is declared and bound when the table opens, so handlers can be attached early.
+    Field* field(const QString& name);
+    Field* findField(const QString& name) const;
+    const std::vector<std::unique_ptr<Field>>& fields() const { return m_fields; }
+    QList<FieldDef> fieldDefs() const { return m_defs; }
+    Field* addCalculatedField(const QString& name, FieldType type, int size = 0);
+    Field* addLookupField(const QString& name, FieldType type, int size, const QString& keyFields, Table* lookupTable,
+                          const QString& lookupKeyFields, const QString& resultField);
+
+    void disableControls() { ++m_disableCount; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    TableEvents events;
+
+Q_SIGNALS:
+    void stateChanged();
+    // A field's value changed (field set) or the whole record changed (nullptr).
+    void dataChanged(wg::db::Field* field);
+
+private:
+    friend class Field;
+    struct Row {
+        QVariantList values; // data fields, application form
+        QVariantList keys;   // order key values as the engine gave them
+        qint64 rowId = -1;
+    };
+    enum class Direction { Forward, Backward };
+
+    QVariant slotValue(int slot) const { return m_buffer.value(slot); }
+    void setSlotValue(Field& field, const QVariant& value);
+    void requireActive() const;
+    void requireBrowsable() const;
+    void bindFields();
+    void prepareQueries();
+    QString baseWhere(QVariantList& params) const;
+    QList<Row> fetch(Direction direction, const Row* after, int limit, const QString& extraWhere = {},
+                     const QVariantList& extraParams = {});
+    std::optional<Row> fetchByRowId(qint64 rowId);
+    bool accepts(const Row& row);
+    void setCurrent(const Row& row);
+    void clearCurrent();
+    void moveTo(const std::optional<Row>& row);
+    void resyncAround(const Row& anchor);
+    bool pageUsable(Direction direction) const;
+    void invalidatePage() { m_page.clear(); }
+    void readRowInto(QSqlQuery& query, Row& row) const;
+    void computeDerivedFields();
+    void notifyState();
+    void notifyData(Field* field);
+    void scrollTo(const std::function<void()>& move);
+    void step(Direction direction);
+    void positionFirst();
+    void startPage(Direction direction, const QList<Row>& rows, int limit);
+    void reorder();
+    QString keyComparison(const QVariantList& values, const QString& op, QVariantList& params) const;
+    void releaseRecordLock();
+    void masterChanged();
+    QVariantList masterValues() const;
+    void writeRecord();
+
+    Connection* m_connection = nullptr;
+    QString m_tableName;
+    QString m_sqlName;
+    bool m_exclusive = false;
+    bool m_readOnly = false;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    QString m_filter;
+    bool m_filtered = false;
+    Table* m_master = nullptr;
+    QStringList m_masterFields;
+    QStringList m_detailFields;
+    QMetaObject::Connection m_masterLink;
+
+    State m_state = State::Inactive;
+    QList<FieldDef> m_defs;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    int m_dataFieldCount = 0;
+
+    // Compiled on open and whenever the order or filter changes.
+    QStringList m_keySql;
+    QList<ValueKind> m_keyKinds;
+    bool m_descending = false;
+    SqlExpr m_filterSql;
+    QString m_tagCondition;
+    QString m_selectList;
+
+    QVariantList m_buffer;
+    QVariantList m_original;
+    Row m_current;
+    bool m_hasRecord = false;
+    qint64 m_rowId = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_modified = false;
+    bool m_calculating = false;
+    bool m_holdsRecordLock = false;
+    std::optional<Row> m_beforeInsert;
+
+    QList<Row> m_page;
+    int m_pagePos = 0;
+    Direction m_pageDirection = Direction::Forward;
+    bool m_pageExhausted = false;
+    int m_nextPageSize = 1;
+    QElapsedTimer m_pageAge;
+    quint64 m_pageGeneration = 0;
+
+    int m_disableCount = 0;
+};
+
+} // namespace wg::db

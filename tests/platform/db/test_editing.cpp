@@ -1,0 +1,292 @@
+#include "platform/db/memtable.h"
+#include "platform/db/table.h"
+#include "support/backends.h"
+#include "support/sampletables.h"
+
+#include <QSignalSpy>
+#include <QTimeZone>
+
+using namespace wg;
+using namespace wg::db;
+
+namespace {
+
+class Editing : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        test::createFlightTables(db());
+        test::insertRow(db(), QStringLiteral("FLIGHT"), {{QStringLiteral("Log_No"), QStringLiteral("100")}});
+    }
+
+    std::unique_ptr<Table> openFlights(Connection& c)
+    {
+        auto t = std::make_unique<Table>(&c, QStringLiteral("FLIGHT"));
+        t->setIndexName(QStringLiteral("PRIMARY"));
+        t->open();
+        return t;
+    }
+};
+
+TEST_P(Editing, EventsRunInTheOriginalOrder)
+{
+    Table legs(&db(), QStringLiteral("FLTLEG"));
+    QStringList log;
+    auto note = [&log](const char* name) { return [&log, name](Table&) { log << QString::fromLatin1(name); }; };
+    legs.events.beforeOpen = note("beforeOpen");
+    legs.events.afterOpen = note("afterOpen");
+    legs.events.beforeInsert = note("beforeInsert");
+    legs.events.onNewRecord = note("newRecord");
+    legs.events.afterInsert = note("afterInsert");
+    legs.events.beforeEdit = note("beforeEdit");
+    legs.events.afterEdit = note("afterEdit");
+    legs.events.beforePost = note("beforePost");
+    legs.events.afterPost = note("afterPost");
+    legs.events.beforeCancel = note("beforeCancel");
+    legs.events.afterCancel = note("afterCancel");
+    legs.events.beforeDelete = note("beforeDelete");
+    legs.events.afterDelete = note("afterDelete");
+    legs.events.beforeScroll = note("beforeScroll");
+    legs.events.afterScroll = note("afterScroll");
+    legs.events.beforeClose = note("beforeClose");
+    legs.events.afterClose = note("afterClose");
+    legs.field(QStringLiteral("Leg"))->onChange = [&log](Field& f) { log << QStringLiteral("change ") + f.name(); };
+
+    legs.open();
+    legs.insert();
+    legs.field(QStringLiteral("leg"))->setValue(1);
+    legs.post();
+    legs.edit();
+    legs.cancel();
+    legs.deleteRecord();
+    legs.close();
+    EXPECT_EQ(log.join(QLatin1Char(',')),
+              QStringLiteral("beforeOpen,afterOpen,afterScroll,beforeInsert,newRecord,afterInsert,change Leg,"
+                             "beforePost,afterPost,beforeEdit,afterEdit,beforeCancel,afterCancel,"
+                             "beforeDelete,beforeScroll,afterDelete,afterScroll,beforeClose,afterClose"));
+}
+
+TEST_P(Editing, SilentAbortInABeforeEventChangesNothing)
+{
+    Table legs(&db(), QStringLiteral("FLTLEG"));
+    bool allowInsert = false;
+    legs.events.beforeInsert = [&allowInsert](Table&) {
+        if (!allowInsert)
+            throw SilentAbort();
+    };
+    legs.open();
+    EXPECT_THROW(legs.append(), SilentAbort);
+    EXPECT_EQ(legs.state(), Table::State::Browse);
+    allowInsert = true;
+    legs.append();
+    legs.field(QStringLiteral("Leg"))->setValue(7);
+    legs.events.beforePost = [](Table&) { throw SilentAbort(); };
+    EXPECT_THROW(legs.post(), SilentAbort);
+    EXPECT_EQ(legs.state(), Table::State::Insert) << "a refused post keeps the edit";
+    legs.cancel();
+    EXPECT_EQ(legs.recordCount(), 0);
+}
+
+TEST_P(Editing, FieldsKeepTheirTypeWidthAndRules)
+{
+    Table legs(&db(), QStringLiteral("FLTLEG"));
+    legs.open();
+    EXPECT_THROW(legs.field(QStringLiteral("Leg"))->setValue(1), DbError) << "browse state refuses changes";
+    legs.append();
+    legs.field(QStringLiteral("Log_No"))->setValue(QStringLiteral("1234567890123456789  "));
+    legs.field(QStringLiteral("From"))->setValue(QStringLiteral("   "));
+    legs.field(QStringLiteral("Leg"))->setValue(QStringLiteral("2"));
+    legs.field(QStringLiteral("Hobbs"))->setValue(1.25);
+    legs.field(QStringLiteral("Dep_Date"))->setValue(QDate(2026, 12, 31));
+    legs.field(QStringLiteral("Out_TS"))->setValue(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58, 125), Qt::UTC));
+    legs.field(QStringLiteral("Out_Time"))->setValue(QTime(0, 0));
+    legs.field(QStringLiteral("Remarks"))->setValue(QString(3000, QLatin1Char('r')));
+    EXPECT_THROW(legs.field(QStringLiteral("Leg"))->setValue(QStringLiteral("two")), DbError);
+    legs.field(QStringLiteral("To"))->setReadOnly(true);
+    EXPECT_THROW(legs.field(QStringLiteral("To"))->setValue(QStringLiteral("KASE")), DbError);
+    legs.post();
+
+    // Read back through a second connection: nothing was cached on the way.
+    const auto other = connectAgain();
+    Table again(other.get(), QStringLiteral("fltleg"));
+    again.open();
+    EXPECT_EQ(again.field(QStringLiteral("Log_No"))->asString(), QStringLiteral("123456789012345"));
+    EXPECT_TRUE(again.field(QStringLiteral("From"))->isNull());
+    EXPECT_EQ(again.field(QStringLiteral("Leg"))->value(), QVariant(2));
+    EXPECT_DOUBLE_EQ(again.field(QStringLiteral("Hobbs"))->asFloat(), 1.25);
+    EXPECT_EQ(again.field(QStringLiteral("Dep_Date"))->asDate(), QDate(2026, 12, 31));
+    EXPECT_EQ(again.field(QStringLiteral("Out_TS"))->asDateTime(),
+              QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58, 125), Qt::UTC));
+    EXPECT_EQ(again.field(QStringLiteral("Out_Time"))->asTime(), QTime(0, 0));
+    EXPECT_FALSE(again.field(QStringLiteral("Out_Time"))->isNull()) << "midnight is a time, not an empty field";
+    EXPECT_EQ(again.field(QStringLiteral("Remarks"))->asString().size(), 3000);
+    again.field(QStringLiteral("Hobbs"))->setDisplayFormat(QStringLiteral("###0.0"));
+    EXPECT_EQ(again.field(QStringLiteral("Hobbs"))->displayText(), QStringLiteral("1.3"));
+    again.field(QStringLiteral("Out_TS"))->setDisplayFormat(QStringLiteral("mm/dd/yyyy hh:mm"));
+    EXPECT_EQ(again.field(QStringLiteral("Out_TS"))->displayText(), QStringLiteral("12/31/2026 23:59"));
+    EXPECT_THROW(again.field(QStringLiteral("NoSuchField")), DbError);
+}
+
+TEST_P(Editing, CalculatedAndLookupFields)
+{
+    auto flights = openFlights(db());
+    flights->edit();
+    flights->field(QStringLiteral("Acft_ID"))->setValue(QStringLiteral("N123AB"));
+    flights->post();
+
+    Table legs(&db(), QStringLiteral("FLTLEG"));
+    Field* label = legs.addCalculatedField(QStringLiteral("Label"), FieldType::Character, 30);
+    Field* tail = legs.addLookupField(QStringLiteral("Tail"), FieldType::Character, 12, QStringLiteral("Log_No"),
+                                      flights.get(), QStringLiteral("Log_No"), QStringLiteral("Acft_ID"));
+    legs.events.onCalcFields = [](Table& t) {
+        t.field(QStringLiteral("Label"))->setValue(t.field(QStringLiteral("From"))->asString() + QStringLiteral("-")
+                                                   + t.field(QStringLiteral("To"))->asString());
+    };
+    legs.open();
+    legs.append();
+    legs.field(QStringLiteral("Log_No"))->setValue(QStringLiteral("100"));
+    legs.field(QStringLiteral("From"))->setValue(QStringLiteral("KDEN"));
+    EXPECT_EQ(label->asString(), QStringLiteral("KDEN-")) << "recalculated as fields change";
+    legs.field(QStringLiteral("To"))->setValue(QStringLiteral("KASE"));
+    legs.post();
+    EXPECT_EQ(label->asString(), QStringLiteral("KDEN-KASE"));
+    EXPECT_EQ(tail->asString(), QStringLiteral("N123AB"));
+    EXPECT_TRUE(tail->isReadOnly());
+    EXPECT_THROW(label->setValue(QStringLiteral("x")), DbError) << "only the calc event writes calculated fields";
+}
+
+TEST_P(Editing, LockedRecordIsRefusedToASecondWorkstationUntilPosted)
+{
+    auto mine = openFlights(db());
+    const auto otherConnection = connectAgain();
+    auto theirs = openFlights(*otherConnection);
+
+    mine->edit();
+    try {
+        theirs->edit();
+        FAIL() << "edit of a locked record was allowed";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::RecordLocked);
+        EXPECT_TRUE(e.text().contains(QLatin1String("Error 5035")));
+    }
+    EXPECT_EQ(theirs->state(), Table::State::Browse);
+    EXPECT_THROW(theirs->deleteRecord(), DbError);
+
+    mine->field(QStringLiteral("Customer"))->setValue(QStringLiteral("ACME"));
+    mine->post();
+    theirs->edit();
+    EXPECT_EQ(theirs->field(QStringLiteral("Customer"))->asString(), QStringLiteral("ACME"));
+    EXPECT_THROW(mine->edit(), DbError) << "now the other side holds it";
+    theirs->cancel();
+    mine->edit();
+    mine->cancel();
+}
+
+TEST_P(Editing, DuplicateUniqueKeyIsError7057AndThePostErrorEventDecides)
+{
+    Table flights(&db(), QStringLiteral("FLIGHT"));
+    flights.open();
+    flights.append();
+    flights.field(QStringLiteral("Log_No"))->setValue(QStringLiteral("100"));
+    try {
+        flights.post();
+        FAIL() << "duplicate key posted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::DuplicateKey);
+        EXPECT_TRUE(e.text().contains(QLatin1String("Error 7057"))) << e.what();
+    }
+    EXPECT_EQ(flights.state(), Table::State::Insert);
+
+    QString shown;
+    flights.events.onPostError = [&shown](Table& t, const DbError& e) {
+        if (!e.text().contains(QLatin1String("Error 7057")))
+            return PostErrorAction::Fail;
+        shown = QStringLiteral("Log No already in use.");
+        t.cancel();
+        return PostErrorAction::Abort;
+    };
+    EXPECT_THROW(flights.post(), SilentAbort);
+    EXPECT_EQ(shown, QStringLiteral("Log No already in use."));
+    EXPECT_EQ(flights.state(), Table::State::Browse);
+    EXPECT_EQ(flights.recordCount(), 1);
+}
+
+TEST_P(Editing, MovingAwayPostsAChangedRecordAndCancelsAnUnchangedOne)
+{
+    test::insertRow(db(), QStringLiteral("FLIGHT"), {{QStringLiteral("Log_No"), QStringLiteral("200")}});
+    auto flights = openFlights(db());
+    flights->edit();
+    flights->next();
+    EXPECT_EQ(flights->state(), Table::State::Browse);
+    flights->edit();
+    flights->field(QStringLiteral("Customer"))->setValue(QStringLiteral("Posted by moving"));
+    flights->prior();
+    EXPECT_TRUE(flights->locate(QStringLiteral("Customer"), QStringLiteral("Posted by moving")));
+    EXPECT_EQ(flights->field(QStringLiteral("Log_No"))->asString(), QStringLiteral("200"));
+
+    // A deleted record gives way to its successor, the last one to its predecessor.
+    flights->first();
+    flights->deleteRecord();
+    EXPECT_EQ(flights->field(QStringLiteral("Log_No"))->asString(), QStringLiteral("200"));
+    flights->deleteRecord();
+    EXPECT_TRUE(flights->isEmpty());
+}
+
+TEST_P(Editing, ControlsCanBeDisabledAroundBulkWork)
+{
+    auto flights = openFlights(db());
+    QSignalSpy data(flights.get(), &Table::dataChanged);
+    flights->disableControls();
+    flights->edit();
+    flights->field(QStringLiteral("Customer"))->setValue(QStringLiteral("Bulk"));
+    flights->post();
+    EXPECT_EQ(data.count(), 0);
+    flights->enableControls();
+    EXPECT_EQ(data.count(), 1);
+}
+
+TEST_P(Editing, AutoIncrementFieldsNumberNewRecords)
+{
+    schema::createTable(db(), QStringLiteral("CURRENCY"), parseFieldList(QStringLiteral("Cur_No,AUTOINC,4,0;Pilot_No,CHARACTER,15,0;")));
+    Table t(&db(), QStringLiteral("Currency"));
+    t.open();
+    for (int i = 0; i < 3; ++i) {
+        t.append();
+        t.field(QStringLiteral("Pilot_No"))->setValue(QString::number(i));
+        t.post();
+        EXPECT_EQ(t.field(QStringLiteral("Cur_No"))->asInteger(), i + 1);
+    }
+}
+
+WG_BOTH_BACKENDS(Editing);
+
+TEST(MemTable, NamedFieldsOrdersAndFilters)
+{
+    MemTable legs(parseFieldList(QStringLiteral("Leg,INTEGER,4,0;Pilot,CHARACTER,15,0;Minutes,INTEGER,4,0;")));
+    legs.addIndex(parseIndexDef(QStringLiteral("BYPILOT,PILOT;LEG,,[]")));
+    legs.open();
+    const std::tuple<int, const char*, int> rows[] = {{2, "B", 30}, {1, "B", 45}, {1, "A", 60}};
+    for (const auto& [leg, pilot, minutes] : rows) {
+        legs.append();
+        legs.field(QStringLiteral("Leg"))->setValue(leg);
+        legs.field(QStringLiteral("Pilot"))->setValue(QString::fromLatin1(pilot));
+        legs.field(QStringLiteral("Minutes"))->setValue(minutes);
+        legs.post();
+    }
+    legs.setIndexName(QStringLiteral("BYPILOT"));
+    QStringList order;
+    for (legs.first(); !legs.eof(); legs.next())
+        order << legs.field(QStringLiteral("Pilot"))->asString() + legs.field(QStringLiteral("Leg"))->asString();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("B2")}));
+    legs.setFilter(QStringLiteral("Pilot = 'B' and Minutes > 40"));
+    legs.setFiltered(true);
+    EXPECT_EQ(legs.recordCount(), 1);
+    legs.events.onFilterRecord = [](Table& t) { return t.field(QStringLiteral("Leg"))->asInteger() == 1; };
+    legs.setFilter(QStringLiteral("TRUE"));
+    EXPECT_EQ(legs.recordCount(), 2) << "a record filter on this side also applies";
+}
+
+} // namespace

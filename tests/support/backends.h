@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace wg::test {
+
+enum class TestBackend { SQLite, PostgreSQL };
+
+// A fresh, empty data location per test: a temporary folder, or a throwaway database
+// on the server named by WG_TEST_PG_URI. Without that variable the PostgreSQL cases
+// are skipped, unless WG_REQUIRE_PG is set (as in CI), where they fail.
+class BackendTest : public ::testing::TestWithParam<TestBackend> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Another workstation on the same location.
+    std::unique_ptr<db::Connection> connectAgain() const;
+
+    db::Connection& db() { return *m_db; }
+    QString location() const { return m_location; }
+    QString scratchFolder() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_location;
+    QString m_serverDatabase;
+    std::unique_ptr<db::Connection> m_db;
+};
+
+std::string backendName(const ::testing::TestParamInfo<TestBackend>& info);
+
+} // namespace wg::test
+
+#define WG_BOTH_BACKENDS(Suite)                                                                                        \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                                          \
+                             ::testing::Values(::wg::test::TestBackend::SQLite, ::wg::test::TestBackend::PostgreSQL), \
+                             ::wg::test::backendName)
