@@ -203,6 +203,14 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& params)
     return q;
 }
 
+QVariant Connection::scalar(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery& q = run(sql, params);
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return value;
+}
+
 void Connection::fail(const QSqlQuery& query, const QString& sql)
 {
     const DbError error = DbError::fromSql(query.lastError(), sql);
@@ -277,10 +285,10 @@ int Connection::connectedUserCount(const QString& location)
     if (isServerUri(location)) {
         try {
             const auto admin = openServer(location);
-            QSqlQuery& q = admin->run(QStringLiteral(
-                "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                "AND application_name LIKE 'wingledger%' AND pid <> pg_backend_pid()"));
-            return q.next() ? q.value(0).toInt() : -1;
+            return admin
+                ->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND application_name LIKE 'wingledger%' AND pid <> pg_backend_pid()"))
+                .toInt();
         } catch (const DbError&) {
             return -1;
         }

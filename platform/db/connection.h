@@ -53,6 +53,10 @@ public:
     // Runs a statement with positional parameters; throws DbError on failure.
     // Statements are prepared once per connection and reused.
     QSqlQuery& run(const QString& sql, const QVariantList& params = {});
+    // The first value of the first row, with the statement finished at once.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Ends every read left open, which would otherwise keep its snapshot.
+    void finishStatements();
     // Drops the prepared statements after a change of table structure.
     void forgetStatements() { m_statements.clear(); }
 
@@ -82,7 +86,6 @@ private:
     Connection(Kind kind, Backend backend, const QString& location);
     void openSqlite(const QString& file);
     void ensureCatalog();
-    void finishStatements();
     [[noreturn]] void fail(const QSqlQuery& query, const QString& sql);
     QString uniqueName() const { return m_connectionName; }
 

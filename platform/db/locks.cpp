@@ -27,9 +27,10 @@ public:
 
     bool tryLockRecord(const QString& table, qint64 rowId) override
     {
-        QSqlQuery& q = m_connection.run(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
-                                        {tableKey32(table), qint32(rowId)});
-        return q.next() && q.value(0).toBool();
+        return m_connection
+            .scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
+                    {tableKey32(table), qint32(rowId)})
+            .toBool();
     }
 
     void unlockRecord(const QString& table, qint64 rowId) override
@@ -40,10 +41,11 @@ public:
 
     bool tryAcquireTable(const QString& table, bool exclusive) override
     {
-        QSqlQuery& q = m_connection.run(exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS BIGINT))")
-                                                  : QStringLiteral("SELECT pg_try_advisory_lock_shared(CAST(? AS BIGINT))"),
-                                        {tableKey64(table)});
-        return q.next() && q.value(0).toBool();
+        return m_connection
+            .scalar(exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS BIGINT))")
+                              : QStringLiteral("SELECT pg_try_advisory_lock_shared(CAST(? AS BIGINT))"),
+                    {tableKey64(table)})
+            .toBool();
     }
 
     void releaseTable(const QString& table, bool exclusive) override

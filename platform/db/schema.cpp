@@ -35,9 +35,11 @@ QString selectAllSql(Connection& connection, const QString& table, const QList<F
 
 bool tableExists(Connection& connection, const QString& table)
 {
-    QSqlQuery& q = connection.run(QStringLiteral("SELECT COUNT(*) FROM \"WG_FIELDS\" WHERE \"TABLE_NAME\" = ?"),
-                                  {normalizeTableName(table)});
-    return q.next() && q.value(0).toInt() > 0;
+    return connection
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM \"WG_FIELDS\" WHERE \"TABLE_NAME\" = ?"),
+                       {normalizeTableName(table)})
+               .toInt()
+        > 0;
 }
 
 QStringList tableNames(Connection& connection)
@@ -162,9 +164,11 @@ void createIndex(Connection& connection, const QString& table, const IndexDef& i
     Transaction transaction(connection);
     dropIndex(connection, name, index.tag);
     connection.run(sql);
-    QSqlQuery& q = connection.run(
-        QStringLiteral("SELECT COALESCE(MAX(\"TAG_NO\"), 0) + 1 FROM \"WG_INDEXES\" WHERE \"TABLE_NAME\" = ?"), {name});
-    const int number = q.next() ? q.value(0).toInt() : 1;
+    const int number = connection
+                           .scalar(QStringLiteral("SELECT COALESCE(MAX(\"TAG_NO\"), 0) + 1 FROM \"WG_INDEXES\" "
+                                                  "WHERE \"TABLE_NAME\" = ?"),
+                                   {name})
+                           .toInt();
     connection.run(QStringLiteral("INSERT INTO \"WG_INDEXES\" (\"TABLE_NAME\", \"TAG\", \"TAG_NO\", \"EXPRESSION\", "
                                   "\"CONDITION\", \"OPTIONS\") VALUES (?, ?, ?, ?, ?, ?)"),
                    {name, index.tag, number, index.expression, index.condition, int(index.options.toInt())});
@@ -246,8 +250,10 @@ void packTable(Connection& connection, const QString& table)
     requireTable(connection, table);
     if (connection.backend() == Backend::PostgreSQL)
         connection.run(QStringLiteral("VACUUM %1").arg(sqlTable(table)));
-    else if (!connection.inTransaction())
+    else if (!connection.inTransaction()) {
+        connection.finishStatements();
         connection.run(QStringLiteral("VACUUM"));
+    }
 }
 
 void reindexTable(Connection& connection, const QString& table)

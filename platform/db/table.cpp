@@ -145,7 +145,7 @@ void Table::setMaster(Table* master, const QString& masterFields, const QString&
     m_detailFields = detailFields.isEmpty() ? m_masterFields : splitFieldList(detailFields);
     if (m_master) {
         m_masterLink = connect(m_master, &Table::dataChanged, this, [this](Field* field) {
-            if (!field && isActive() && m_master->state() == State::Browse)
+            if (!field && isActive() && !m_master->isEditing())
                 masterChanged();
         });
     }
@@ -470,7 +470,7 @@ bool Table::pageUsable(Direction direction) const
 {
     return !m_page.isEmpty() && m_pageDirection == direction
         && m_pageGeneration == m_connection->writeGeneration() && m_pageAge.isValid()
-        && m_pageAge.elapsed() <= m_connection->readAheadMs();
+        && m_pageAge.elapsed() < m_connection->readAheadMs();
 }
 
 void Table::computeDerivedFields()

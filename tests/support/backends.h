@@ -3,8 +3,12 @@
 #include "platform/db/connection.h"
 
 #include <QTemporaryDir>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace wg::test {
 

@@ -42,7 +42,7 @@ inline void insertRow(db::Connection& c, const QString& table, const QVariantMap
                 continue;
             columns << db::Dialect::column(def.name);
             marks << c.dialect().typedParam(db::valueKind(def.type));
-            params << db::Dialect::toStorage(def.type, it.value());
+            params << db::Dialect::toStorage(def.type, db::Dialect::normalize(def, it.value()));
         }
     }
     c.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

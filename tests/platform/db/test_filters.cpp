@@ -74,7 +74,7 @@ TEST_P(Filters, ExpressionLanguageSelectsTheRightRecords)
         {"log_no = \"100\"", {a, b}},
         {"LOG_NO = '100   '", {a, b}},
         {"Leg > 1", {b}},
-        {"Leg >= 1 AND Leg <= 1", {c, o}},
+        {"Leg >= 1 AND Leg <= 1", {a, c, o}},
         {"Leg=2 or From='KORD'", {b, o}},
         {"NOT (Log_No = '100')", {c, o}},
         {".NOT. Leg = 1 .AND. Hobbs < 1", {b}},

@@ -110,7 +110,7 @@ TEST_P(Navigation, DetailFollowsItsMasterRange)
 
 TEST_P(Navigation, LocateFindKeyAndBookmarks)
 {
-    addLeg(QStringLiteral("20"), 1, QStringLiteral("kaspen"));
+    addLeg(QStringLiteral("20"), 1, QStringLiteral("kasp1"));
     Table legs(&db(), QStringLiteral("FLTLEG"));
     legs.setIndexName(QStringLiteral("BYLOGLEG"));
     legs.open();
@@ -144,7 +144,7 @@ TEST_P(Navigation, LocateFindKeyAndBookmarks)
     legs.setIndexFieldNames(QStringLiteral("From;Leg"));
     EXPECT_EQ(legs.field(QStringLiteral("Log_No"))->asString(), QStringLiteral("10"));
     EXPECT_EQ(legs.field(QStringLiteral("Leg"))->asInteger(), 2);
-    EXPECT_EQ(legs.lookup({QStringLiteral("Log_No")}, {QStringLiteral("20")}, QStringLiteral("From")), QVariant(QStringLiteral("kaspen")));
+    EXPECT_EQ(legs.lookup({QStringLiteral("Log_No")}, {QStringLiteral("20")}, QStringLiteral("From")), QVariant(QStringLiteral("kasp1")));
     EXPECT_EQ(legs.field(QStringLiteral("Leg"))->asInteger(), 2) << "lookup does not move";
 }
 
