@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dialect.h"
+#include "fielddef.h"
+#include "indexdef.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -13,6 +15,12 @@ class QLockFile;
 namespace wg::db {
 
 class LockManager;
+
+// A table's fields and index tags as table objects use them.
+struct TableDefinition {
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+};
 
 // One open data location: a local folder (SQLite file wingldgr.db in it), a
 // PostgreSQL server (postgresql://host[:port]/database), a portable table file
@@ -57,8 +65,24 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Ends every read left open, which would otherwise keep its snapshot.
     void finishStatements();
-    // Drops the prepared statements after a change of table structure.
-    void forgetStatements() { m_statements.clear(); }
+    // Drops the prepared statements and known definitions after a change of table structure.
+    void forgetStatements()
+    {
+        m_statements.clear();
+        m_definitions.clear();
+    }
+
+    // Definitions read once per connection: a structure changes only in exclusive use,
+    // and a change made here forgets them.
+    const TableDefinition* knownDefinition(const QString& table) const
+    {
+        const auto it = m_definitions.constFind(table);
+        return it == m_definitions.constEnd() ? nullptr : &it.value();
+    }
+    void rememberDefinition(const QString& table, const TableDefinition& definition)
+    {
+        m_definitions.insert(table, definition);
+    }
 
     void beginTransaction();
     void commit();
@@ -95,6 +119,7 @@ private:
     QString m_connectionName;
     QHash<QString, QSqlQuery> m_statements;
     QSqlQuery m_direct;
+    QHash<QString, TableDefinition> m_definitions;
     std::unique_ptr<LockManager> m_locks;
     std::unique_ptr<QLockFile> m_presence;
     int m_transactionDepth = 0;

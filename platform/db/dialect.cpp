@@ -10,25 +10,52 @@
 namespace wg::db {
 
 namespace {
-QTime parseTime(const QString& text)
+// Stored dates and times are always "yyyy-MM-dd", "HH:mm:ss[.fff]" or both with a
+// blank between; these readers are on every row read, so they take digits directly.
+int digits(QStringView text, qsizetype from, qsizetype count, bool& ok)
 {
-    // PostgreSQL drops zero fractions ("10:00:00"), SQLite keeps what we stored.
-    for (const char* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm:ss.z", "HH:mm:ss.zz", "HH:mm"}) {
-        const QTime t = QTime::fromString(text, QLatin1String(format));
-        if (t.isValid())
-            return t;
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (i >= text.size() || !text[i].isDigit()) {
+            ok = false;
+            return 0;
+        }
+        value = value * 10 + text[i].digitValue();
     }
-    // PostgreSQL may print microseconds: keep milliseconds.
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot > 0)
-        return parseTime(text.left(qMin<qsizetype>(dot + 4, text.size())));
-    return {};
+    return value;
 }
 
-QDateTime parseTimestamp(const QString& text)
+QDate parseDate(QStringView text)
 {
-    const QString dateText = text.left(10);
-    const QDate d = QDate::fromString(dateText, Dialect::storageDateFormat());
+    bool ok = text.size() >= 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-');
+    const int y = digits(text, 0, 4, ok);
+    const int m = digits(text, 5, 2, ok);
+    const int d = digits(text, 8, 2, ok);
+    return ok ? QDate(y, m, d) : QDate();
+}
+
+QTime parseTime(QStringView text)
+{
+    bool ok = text.size() >= 5 && text[2] == QLatin1Char(':');
+    const int h = digits(text, 0, 2, ok);
+    const int m = digits(text, 3, 2, ok);
+    int s = 0;
+    int ms = 0;
+    if (ok && text.size() >= 8 && text[5] == QLatin1Char(':')) {
+        s = digits(text, 6, 2, ok);
+        if (ok && text.size() > 9 && text[8] == QLatin1Char('.')) {
+            // Fractions of any length (PostgreSQL drops trailing zeros, may show microseconds).
+            int scale = 100;
+            for (qsizetype i = 9; i < text.size() && text[i].isDigit() && scale > 0; ++i, scale /= 10)
+                ms += text[i].digitValue() * scale;
+        }
+    }
+    return ok ? QTime(h, m, s, ms) : QTime();
+}
+
+QDateTime parseTimestamp(QStringView text)
+{
+    const QDate d = parseDate(text);
     if (!d.isValid())
         return {};
     const QTime t = text.size() > 11 ? parseTime(text.mid(11)) : QTime(0, 0);
@@ -203,7 +230,7 @@ QVariant Dialect::fromStorage(FieldType type, const QVariant& raw)
                             || raw.toString() == QLatin1String("true"));
         return QVariant(raw.toBool());
     case ValueKind::Date:
-        return QVariant(QDate::fromString(raw.toString().left(10), storageDateFormat()));
+        return QVariant(parseDate(raw.toString()));
     case ValueKind::Time:
         return QVariant(parseTime(raw.toString()));
     case ValueKind::Timestamp:

@@ -121,6 +121,7 @@ struct Node {
     ValueKind kind = ValueKind::Null;
     bool isLiteral = false;
     QVariant literal; // QString, double, bool, QDate, QDateTime or null
+    bool isColumn = false;
 };
 
 bool isWord(const Token& t, const char* word)
@@ -380,10 +381,18 @@ private:
             // Two literals: a date beside text reads the text as a date.
             target = left.kind == ValueKind::Text ? right.kind : left.kind;
         }
-        const SqlExpr a = render(left, target);
-        const SqlExpr b = render(right, target);
+        SqlExpr a = render(left, target);
+        SqlExpr b = render(right, target);
         if (!compatible(a.kind, b.kind))
             fail(m_text, QStringLiteral("Values of different types are compared"));
+        // A field equal to a value is written as index keys are, so that an index on
+        // the field serves the filter. The same records match: neither side is null.
+        if (op == QLatin1String("=") && a.kind == b.kind) {
+            if (left.isColumn && right.isLiteral)
+                a.sql = QStringLiteral("COALESCE(%1, %2)").arg(a.sql, m_dialect.nullKey(a.kind));
+            else if (right.isColumn && left.isLiteral)
+                b.sql = QStringLiteral("COALESCE(%1, %2)").arg(b.sql, m_dialect.nullKey(b.kind));
+        }
         return logicalNode(QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql), a.params + b.params);
     }
 
@@ -466,7 +475,7 @@ private:
         }
         for (const FieldDef& f : m_fields) {
             if (f.name.compare(t.text, Qt::CaseInsensitive) == 0)
-                return Node{Dialect::column(f.name), {}, valueKind(f.type), false, {}};
+                return Node{Dialect::column(f.name), {}, valueKind(f.type), false, {}, true};
         }
         fail(m_text, QStringLiteral("Unknown field \"%1\"").arg(t.text));
     }

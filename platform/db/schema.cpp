@@ -141,6 +141,15 @@ std::optional<IndexDef> findIndex(Connection& connection, const QString& table, 
     return std::nullopt;
 }
 
+const TableDefinition& definition(Connection& connection, const QString& table)
+{
+    const QString name = normalizeTableName(table);
+    if (const TableDefinition* known = connection.knownDefinition(name))
+        return *known;
+    connection.rememberDefinition(name, TableDefinition{tableFields(connection, name), tableIndexes(connection, name)});
+    return *connection.knownDefinition(name);
+}
+
 void createIndex(Connection& connection, const QString& table, const IndexDef& index)
 {
     const QString name = normalizeTableName(table);

@@ -3,12 +3,12 @@
 #include "fielddef.h"
 #include "indexdef.h"
 
+#include "connection.h"
+
 #include <QStringList>
 #include <optional>
 
 namespace wg::db {
-
-class Connection;
 
 // Table and index definitions of a connection, kept in the structure file's terms:
 // what is created from a field list is reported back as the same list.
@@ -25,6 +25,8 @@ void dropTable(Connection& connection, const QString& table);
 QList<FieldDef> tableFields(Connection& connection, const QString& table);
 QList<IndexDef> tableIndexes(Connection& connection, const QString& table);
 std::optional<IndexDef> findIndex(Connection& connection, const QString& table, const QString& tag);
+// Fields and tags together, remembered by the connection after the first read.
+const TableDefinition& definition(Connection& connection, const QString& table);
 
 // Creates the tag, replacing a tag of the same name (any letter case).
 void createIndex(Connection& connection, const QString& table, const IndexDef& index);

@@ -183,7 +183,7 @@ void Table::open()
     if (events.beforeOpen)
         events.beforeOpen(*this);
     m_sqlName = normalizeTableName(m_tableName);
-    m_defs = schema::tableFields(*m_connection, m_sqlName);
+    m_defs = schema::definition(*m_connection, m_sqlName).fields;
     bindFields();
     prepareQueries();
     m_connection->acquireTable(m_sqlName, m_exclusive);
@@ -267,7 +267,10 @@ void Table::prepareQueries()
     m_descending = false;
     m_tagCondition.clear();
     if (!m_indexName.isEmpty()) {
-        const std::optional<IndexDef> tag = schema::findIndex(*m_connection, m_sqlName, m_indexName);
+        const IndexDef* tag = nullptr;
+        for (const IndexDef& def : schema::definition(*m_connection, m_sqlName).indexes)
+            if (def.tag.compare(m_indexName, Qt::CaseInsensitive) == 0)
+                tag = &def;
         if (!tag)
             throw DbError(ErrorCode::General,
                           QStringLiteral("Index tag %1 not found in table %2").arg(m_indexName, m_sqlName));
@@ -305,6 +308,20 @@ void Table::prepareQueries()
 
 // ---- reading ------------------------------------------------------------------------
 
+QString Table::keyEquals(const FieldDef& def, const QVariant& value, QVariantList& params) const
+{
+    // Written as the index keys are, so that an index on the field serves the search;
+    // a null value matches the empty field.
+    const Dialect& dialect = m_connection->dialect();
+    const ValueKind kind = valueKind(def.type);
+    const QString key = QStringLiteral("COALESCE(%1, %2)").arg(Dialect::column(def.name), dialect.nullKey(kind));
+    const QVariant stored = Dialect::toStorage(def.type, Dialect::normalize(def, value));
+    if (stored.isNull())
+        return key + QStringLiteral(" = ") + dialect.nullKey(kind);
+    params << stored;
+    return key + QStringLiteral(" = ") + dialect.typedParam(kind);
+}
+
 QString Table::baseWhere(QVariantList& params) const
 {
     QStringList conditions;
@@ -326,14 +343,7 @@ QString Table::baseWhere(QVariantList& params) const
                         def = &f;
                 if (!def)
                     throw DbError(ErrorCode::General, QStringLiteral("Detail field %1 not found").arg(m_detailFields[i]));
-                const QVariant stored = Dialect::toStorage(def->type, Dialect::normalize(*def, values[i]));
-                if (stored.isNull()) {
-                    conditions << Dialect::column(def->name) + QStringLiteral(" IS NULL");
-                } else {
-                    conditions << Dialect::column(def->name) + QStringLiteral(" = ")
-                            + m_connection->dialect().typedParam(valueKind(def->type));
-                    params << stored;
-                }
+                conditions << keyEquals(*def, values[i], params);
             }
         }
     }
@@ -356,45 +366,69 @@ QList<Table::Row> Table::fetch(Direction direction, const Row* after, int limit,
                                const QVariantList& extraParams)
 {
     const bool forward = (direction == Direction::Forward) != m_descending;
-    QVariantList params;
-    QStringList conditions;
-    const QString base = baseWhere(params);
+    QVariantList baseParams;
+    QStringList baseConditions;
+    const QString base = baseWhere(baseParams);
     if (!base.isEmpty())
-        conditions << base;
+        baseConditions << base;
     if (!extraWhere.isEmpty()) {
-        conditions << extraWhere;
-        params << extraParams;
+        baseConditions << extraWhere;
+        baseParams << extraParams;
     }
     QStringList order = m_keySql;
     order << Dialect::rowIdColumn();
-    if (after) {
-        QStringList marks;
-        for (int i = 0; i < order.size(); ++i)
-            marks << QStringLiteral("?");
-        conditions << QStringLiteral("(%1) %2 (%3)")
-                          .arg(order.join(QStringLiteral(", ")), forward ? QStringLiteral(">") : QStringLiteral("<"),
-                               marks.join(QStringLiteral(", ")));
-        params << after->keys << after->rowId;
-    }
     const QString suffix = forward ? QString() : QStringLiteral(" DESC");
     QStringList orderBy;
     for (const QString& o : order)
         orderBy << o + suffix;
+    const QString beyond = forward ? QStringLiteral(">") : QStringLiteral("<");
 
     QList<Row> rows;
-    const bool clientFilter = m_filtered && events.onFilterRecord;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
-                            .arg(m_selectList, Dialect::quoteIdent(m_sqlName), joinAnd(conditions),
-                                 orderBy.join(QStringLiteral(", ")))
-                            .arg(limit);
-    QSqlQuery& q = m_connection->run(sql, params);
-    while (q.next()) {
-        Row row;
-        readRowInto(q, row);
-        rows.append(std::move(row));
+    auto readPage = [&](const QStringList& conditions, const QVariantList& params, int count) {
+        const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+                                .arg(m_selectList, Dialect::quoteIdent(m_sqlName), joinAnd(conditions),
+                                     orderBy.join(QStringLiteral(", ")))
+                                .arg(count);
+        QSqlQuery& q = m_connection->run(sql, params);
+        while (q.next()) {
+            Row row;
+            readRowInto(q, row);
+            rows.append(std::move(row));
+        }
+        q.finish();
+    };
+
+    if (!after) {
+        readPage(baseConditions, baseParams, limit);
+    } else {
+        QVariantList afterValues = after->keys;
+        afterValues << after->rowId;
+        if (m_connection->backend() == Backend::PostgreSQL) {
+            // PostgreSQL seeks an index on a row value of its key expressions.
+            QStringList marks;
+            for (int i = 0; i < order.size(); ++i)
+                marks << QStringLiteral("?");
+            readPage(baseConditions + QStringList{QStringLiteral("(%1) %2 (%3)").arg(order.join(QStringLiteral(", ")), beyond,
+                                                                                    marks.join(QStringLiteral(", ")))},
+                     baseParams + afterValues, limit);
+        } else {
+            // SQLite seeks expression keys only by equalities and one range: read the
+            // rows after the key level by level, the deepest level first.
+            for (qsizetype level = order.size() - 1; level >= 0 && rows.size() < limit; --level) {
+                QStringList conditions = baseConditions;
+                QVariantList params = baseParams;
+                for (qsizetype i = 0; i < level; ++i) {
+                    conditions << order[i] + QStringLiteral(" = ?");
+                    params << afterValues[i];
+                }
+                conditions << QStringLiteral("%1 %2 ?").arg(order[level], beyond);
+                params << afterValues[level];
+                readPage(conditions, params, limit - int(rows.size()));
+            }
+        }
     }
-    q.finish();
-    if (clientFilter) {
+
+    if (m_filtered && events.onFilterRecord) {
         QList<Row> accepted;
         for (const Row& r : rows)
             if (accepts(r))
@@ -658,13 +692,13 @@ bool Table::locate(const QStringList& fieldNames, const QVariantList& values, Lo
         if (f->kind() != Field::Kind::Data)
             throw DbError(ErrorCode::General, QStringLiteral("Cannot locate on field %1").arg(f->name()));
         const QVariant stored = Dialect::toStorage(f->type(), Dialect::normalize(f->definition(), values.value(i)));
-        QString column = Dialect::column(f->name());
-        if (stored.isNull()) {
-            conditions << column + QStringLiteral(" IS NULL");
+        const bool text = valueKind(f->type()) == ValueKind::Text;
+        if (stored.isNull() || !(text && (options.partialKey || options.caseInsensitive))) {
+            conditions << keyEquals(f->definition(), values.value(i), params);
             continue;
         }
+        QString column = Dialect::column(f->name());
         QString param = dialect.typedParam(valueKind(f->type()));
-        const bool text = valueKind(f->type()) == ValueKind::Text;
         if (text && options.partialKey) {
             column = QStringLiteral("SUBSTR(%1, 1, %2)").arg(column).arg(stored.toString().size());
         }
@@ -742,15 +776,10 @@ QVariant Table::lookup(const QStringList& keyFields, const QVariantList& keyValu
     QStringList conditions;
     QVariantList params;
     for (int i = 0; i < keyFields.size(); ++i) {
-        Field* f = field(keyFields[i]);
-        const QVariant stored = Dialect::toStorage(f->type(), Dialect::normalize(f->definition(), keyValues.value(i)));
-        if (stored.isNull()) {
-            conditions << Dialect::column(f->name()) + QStringLiteral(" IS NULL");
-        } else {
-            conditions << Dialect::column(f->name()) + QStringLiteral(" = ")
-                    + m_connection->dialect().typedParam(valueKind(f->type()));
-            params << stored;
-        }
+        const QVariant key = keyValues.value(i);
+        if (!key.isValid() || key.isNull() || key.toString().trimmed().isEmpty())
+            return QVariant(); // an empty key looks up nothing
+        conditions << keyEquals(field(keyFields[i])->definition(), key, params);
     }
     Field* result = field(resultField);
     QSqlQuery& q = m_connection->run(QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")

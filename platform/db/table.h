@@ -158,6 +158,7 @@ private:
     void bindFields();
     void prepareQueries();
     QString baseWhere(QVariantList& params) const;
+    QString keyEquals(const FieldDef& def, const QVariant& value, QVariantList& params) const;
     QList<Row> fetch(Direction direction, const Row* after, int limit, const QString& extraWhere = {},
                      const QVariantList& extraParams = {});
     std::optional<Row> fetchByRowId(qint64 rowId);

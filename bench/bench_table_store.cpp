@@ -1,0 +1,211 @@
+// The table store against plain queries on the same rows: opening at the first and
+// at the last record, and walking a 5,000-row detail range. Each case runs on a
+// small and a large table (10,000 and 1,000,000 legs) to show that the cost does
+// not grow with the table.
+//
+// Data lives in WG_BENCH_DIR (default: ./bench-data), generated once. With
+// WG_BENCH_PG_URI set the same cases also run on that PostgreSQL database.
+
+#include "platform/db/schema.h"
+#include "platform/db/table.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+using namespace wg::db;
+
+namespace {
+
+constexpr int kLegsPerFlight = 5000;
+
+QString benchFolder(int rows)
+{
+    const QString base = qEnvironmentVariable("WG_BENCH_DIR", QStringLiteral("bench-data"));
+    const QString folder = QDir(base).absoluteFilePath(QStringLiteral("legs-%1").arg(rows));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Legs of flights "000000", "000001", ... with kLegsPerFlight legs each.
+void generate(Connection& c, int rows)
+{
+    if (schema::tableExists(c, QStringLiteral("FLTLEG"))) {
+        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"FLTLEG\"")).toInt() == rows)
+            return;
+        schema::dropTable(c, QStringLiteral("FLTLEG"));
+    }
+    schema::createTable(c, QStringLiteral("FLTLEG"),
+                        parseFieldList(QStringLiteral("Log_No,CHARACTER,15,0;Leg,INTEGER,4,0;From,CHARACTER,5,0;"
+                                                      "To,CHARACTER,5,0;Dep_Date,DATE,4,0;Hobbs,DOUBLE,8,1;")));
+    const QString series = c.backend() == Backend::PostgreSQL
+        ? QStringLiteral("SELECT g - 1 AS i FROM generate_series(1, %1) AS g").arg(rows)
+        : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i + 1 < %1) "
+                         "SELECT i FROM s")
+              .arg(rows);
+    const QString logNo = c.backend() == Backend::PostgreSQL ? QStringLiteral("LPAD(CAST(i / %1 AS TEXT), 6, '0')")
+                                                             : QStringLiteral("printf('%06d', i / %1)");
+    const QString date = c.backend() == Backend::PostgreSQL ? QStringLiteral("DATE '2020-01-01' + (i % 2000)")
+                                                            : QStringLiteral("date('2020-01-01', '+' || (i % 2000) || ' days')");
+    Transaction t(c);
+    c.run(QStringLiteral("INSERT INTO \"FLTLEG\" (\"LOG_NO\", \"LEG\", \"FROM\", \"TO\", \"DEP_DATE\", \"HOBBS\") "
+                         "SELECT %1, i % %2 + 1, 'KDEN', 'KASE', %3, (i % 50) / 10.0 FROM (%4) AS series")
+              .arg(logNo.arg(kLegsPerFlight))
+              .arg(kLegsPerFlight)
+              .arg(date, series));
+    t.commit();
+    schema::createIndex(c, QStringLiteral("FLTLEG"), parseIndexDef(QStringLiteral("BYLOGLEG,LOG_NO;LEG,,[COMPOUND]")));
+    if (c.backend() == Backend::PostgreSQL)
+        c.run(QStringLiteral("ANALYZE \"FLTLEG\""));
+}
+
+std::unique_ptr<Connection> connect(bool server, int rows)
+{
+    std::unique_ptr<Connection> c;
+    if (server) {
+        c = Connection::open(qEnvironmentVariable("WG_BENCH_PG_URI"));
+        // One server database holds one size at a time.
+    } else {
+        c = Connection::open(benchFolder(rows));
+    }
+    generate(*c, rows);
+    return c;
+}
+
+Connection& shared(bool server, int rows)
+{
+    static std::map<std::pair<bool, int>, std::unique_ptr<Connection>> connections;
+    auto& c = connections[{server, rows}];
+    if (!c)
+        c = connect(server, rows);
+    return *c;
+}
+
+bool skipServer(benchmark::State& state, bool server)
+{
+    if (server && qEnvironmentVariableIsEmpty("WG_BENCH_PG_URI")) {
+        state.SkipWithError("WG_BENCH_PG_URI not set");
+        return true;
+    }
+    return false;
+}
+
+// The plain queries order by the index's own key expressions, as a hand-written
+// query must to use the index at all.
+const QString kLogKey = QStringLiteral("COALESCE(\"LOG_NO\", '')");
+const QString kLegKey = QStringLiteral("COALESCE(\"LEG\", -2147483648)");
+const QString kColumns = QStringLiteral("\"WG_ROWID\", \"LOG_NO\", \"LEG\", \"FROM\", \"TO\", \"DEP_DATE\", \"HOBBS\"");
+
+void TableOpenFirst(benchmark::State& state, bool server)
+{
+    if (skipServer(state, server))
+        return;
+    Connection& c = shared(server, int(state.range(0)));
+    for (auto _ : state) {
+        Table legs(&c, QStringLiteral("FLTLEG"));
+        legs.setIndexName(QStringLiteral("BYLOGLEG"));
+        legs.open();
+        benchmark::DoNotOptimize(legs.field(QStringLiteral("Leg"))->asInteger());
+    }
+}
+
+void TableOpenLast(benchmark::State& state, bool server)
+{
+    if (skipServer(state, server))
+        return;
+    Connection& c = shared(server, int(state.range(0)));
+    for (auto _ : state) {
+        Table legs(&c, QStringLiteral("FLTLEG"));
+        legs.setIndexName(QStringLiteral("BYLOGLEG"));
+        legs.open();
+        legs.last();
+        benchmark::DoNotOptimize(legs.field(QStringLiteral("Leg"))->asInteger());
+    }
+}
+
+void PlainFirstOrLast(benchmark::State& state, bool server, bool last)
+{
+    if (skipServer(state, server))
+        return;
+    Connection& c = shared(server, int(state.range(0)));
+    const QString order = last ? QStringLiteral("%1 DESC, %2 DESC, \"WG_ROWID\" DESC").arg(kLogKey, kLegKey)
+                               : QStringLiteral("%1, %2, \"WG_ROWID\"").arg(kLogKey, kLegKey);
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM \"FLTLEG\" ORDER BY %2 LIMIT 1").arg(kColumns, order));
+    for (auto _ : state) {
+        q.exec();
+        q.next();
+        benchmark::DoNotOptimize(q.value(2).toInt());
+        q.finish();
+    }
+}
+
+void PlainOpenFirst(benchmark::State& state, bool server) { PlainFirstOrLast(state, server, false); }
+void PlainOpenLast(benchmark::State& state, bool server) { PlainFirstOrLast(state, server, true); }
+
+QString middleFlight(int rows) { return QStringLiteral("%1").arg(rows / kLegsPerFlight / 2, 6, 10, QLatin1Char('0')); }
+
+void TableWalkDetail(benchmark::State& state, bool server)
+{
+    if (skipServer(state, server))
+        return;
+    const int rows = int(state.range(0));
+    Connection& c = shared(server, rows);
+    Table legs(&c, QStringLiteral("FLTLEG"));
+    legs.setIndexName(QStringLiteral("BYLOGLEG"));
+    legs.setFilter(filterEquals(QStringLiteral("Log_No"), middleFlight(rows)));
+    legs.setFiltered(true);
+    legs.open();
+    Field* leg = legs.field(QStringLiteral("Leg"));
+    Field* hobbs = legs.field(QStringLiteral("Hobbs"));
+    for (auto _ : state) {
+        double total = 0;
+        int count = 0;
+        for (legs.first(); !legs.eof(); legs.next()) {
+            total += hobbs->asFloat() + leg->asInteger();
+            ++count;
+        }
+        if (count != kLegsPerFlight)
+            state.SkipWithError("wrong number of legs");
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kLegsPerFlight);
+}
+
+void PlainWalkDetail(benchmark::State& state, bool server)
+{
+    if (skipServer(state, server))
+        return;
+    const int rows = int(state.range(0));
+    Connection& c = shared(server, rows);
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM \"FLTLEG\" WHERE %2 = ? ORDER BY %2, %3, \"WG_ROWID\"")
+                  .arg(kColumns, kLogKey, kLegKey));
+    for (auto _ : state) {
+        q.bindValue(0, middleFlight(rows));
+        q.exec();
+        double total = 0;
+        while (q.next())
+            total += q.value(6).toDouble() + q.value(2).toInt();
+        q.finish();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kLegsPerFlight);
+}
+
+} // namespace
+
+#define WG_CASE(fn)                                                                                                    \
+    BENCHMARK_CAPTURE(fn, sqlite, false)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);                      \
+    BENCHMARK_CAPTURE(fn, postgres, true)->Arg(1000000)->Unit(benchmark::kMicrosecond)
+
+WG_CASE(TableOpenFirst);
+WG_CASE(PlainOpenFirst);
+WG_CASE(TableOpenLast);
+WG_CASE(PlainOpenLast);
+WG_CASE(TableWalkDetail);
+WG_CASE(PlainWalkDetail);
+
+BENCHMARK_MAIN();
