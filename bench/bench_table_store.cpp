@@ -186,9 +186,14 @@ void PlainWalkDetail(benchmark::State& state, bool server)
     for (auto _ : state) {
         q.bindValue(0, middleFlight(rows));
         q.exec();
+        // Every column of every record is read, as a record-based reader must.
         double total = 0;
-        while (q.next())
-            total += q.value(6).toDouble() + q.value(2).toInt();
+        QVariantList record(7);
+        while (q.next()) {
+            for (int i = 0; i < 7; ++i)
+                record[i] = q.value(i);
+            total += record[6].toDouble() + record[2].toInt();
+        }
         q.finish();
         benchmark::DoNotOptimize(total);
     }

@@ -122,6 +122,7 @@ struct Node {
     bool isLiteral = false;
     QVariant literal; // QString, double, bool, QDate, QDateTime or null
     bool isColumn = false;
+    QStringList fixedKeys = {};
 };
 
 bool isWord(const Token& t, const char* word)
@@ -165,7 +166,7 @@ public:
     SqlExpr render(const Node& node, ValueKind target) const
     {
         if (!node.isLiteral)
-            return SqlExpr{node.sql, node.params, node.kind};
+            return SqlExpr{node.sql, node.params, node.kind, node.fixedKeys};
         const QVariant& v = node.literal;
         if (!v.isValid() || v.isNull())
             return SqlExpr{QStringLiteral("NULL"), {}, ValueKind::Null};
@@ -319,7 +320,10 @@ private:
         requireCondition(right, m_text);
         const SqlExpr a = render(left, ValueKind::Logical);
         const SqlExpr b = render(right, ValueKind::Logical);
-        return logicalNode(QStringLiteral("(%1 %2 %3)").arg(a.sql, QLatin1String(op), b.sql), a.params + b.params);
+        Node node = logicalNode(QStringLiteral("(%1 %2 %3)").arg(a.sql, QLatin1String(op), b.sql), a.params + b.params);
+        if (qstrcmp(op, "AND") == 0)
+            node.fixedKeys = a.fixedKeys + b.fixedKeys;
+        return node;
     }
 
     Node parseNot()
@@ -387,13 +391,19 @@ private:
             fail(m_text, QStringLiteral("Values of different types are compared"));
         // A field equal to a value is written as index keys are, so that an index on
         // the field serves the filter. The same records match: neither side is null.
+        QStringList fixed;
         if (op == QLatin1String("=") && a.kind == b.kind) {
-            if (left.isColumn && right.isLiteral)
+            if (left.isColumn && right.isLiteral) {
                 a.sql = QStringLiteral("COALESCE(%1, %2)").arg(a.sql, m_dialect.nullKey(a.kind));
-            else if (right.isColumn && left.isLiteral)
+                fixed << a.sql;
+            } else if (right.isColumn && left.isLiteral) {
                 b.sql = QStringLiteral("COALESCE(%1, %2)").arg(b.sql, m_dialect.nullKey(b.kind));
+                fixed << b.sql;
+            }
         }
-        return logicalNode(QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql), a.params + b.params);
+        Node node = logicalNode(QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql), a.params + b.params);
+        node.fixedKeys = fixed;
+        return node;
     }
 
     static bool compatible(ValueKind a, ValueKind b)

@@ -13,6 +13,9 @@ struct SqlExpr {
     QString sql;
     QVariantList params;
     ValueKind kind = ValueKind::Null;
+    // Index key expressions the condition holds to one value (a field = a value,
+    // joined by AND), so an order need not sort on them.
+    QStringList fixedKeys = {};
 };
 
 // Translates the original expression language (filters, index keys, conditions)

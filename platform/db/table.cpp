@@ -8,7 +8,7 @@
 namespace wg::db {
 
 namespace {
-constexpr int kMaxPageSize = 512;
+constexpr int kMaxPageSize = 4096;
 
 template <typename Row>
 std::optional<Row> firstOf(const QList<Row>& rows)
@@ -308,13 +308,15 @@ void Table::prepareQueries()
 
 // ---- reading ------------------------------------------------------------------------
 
-QString Table::keyEquals(const FieldDef& def, const QVariant& value, QVariantList& params) const
+QString Table::keyEquals(const FieldDef& def, const QVariant& value, QVariantList& params, QStringList* fixedKeys) const
 {
     // Written as the index keys are, so that an index on the field serves the search;
     // a null value matches the empty field.
     const Dialect& dialect = m_connection->dialect();
     const ValueKind kind = valueKind(def.type);
     const QString key = QStringLiteral("COALESCE(%1, %2)").arg(Dialect::column(def.name), dialect.nullKey(kind));
+    if (fixedKeys)
+        *fixedKeys << key;
     const QVariant stored = Dialect::toStorage(def.type, Dialect::normalize(def, value));
     if (stored.isNull())
         return key + QStringLiteral(" = ") + dialect.nullKey(kind);
@@ -322,12 +324,14 @@ QString Table::keyEquals(const FieldDef& def, const QVariant& value, QVariantLis
     return key + QStringLiteral(" = ") + dialect.typedParam(kind);
 }
 
-QString Table::baseWhere(QVariantList& params) const
+QString Table::baseWhere(QVariantList& params, QStringList* fixedKeys) const
 {
     QStringList conditions;
     if (!m_filterSql.sql.isEmpty()) {
         conditions << m_filterSql.sql;
         params << m_filterSql.params;
+        if (fixedKeys)
+            *fixedKeys << m_filterSql.fixedKeys;
     }
     if (!m_tagCondition.isEmpty())
         conditions << m_tagCondition;
@@ -343,7 +347,7 @@ QString Table::baseWhere(QVariantList& params) const
                         def = &f;
                 if (!def)
                     throw DbError(ErrorCode::General, QStringLiteral("Detail field %1 not found").arg(m_detailFields[i]));
-                conditions << keyEquals(*def, values[i], params);
+                conditions << keyEquals(*def, values[i], params, fixedKeys);
             }
         }
     }
@@ -368,7 +372,8 @@ QList<Table::Row> Table::fetch(Direction direction, const Row* after, int limit,
     const bool forward = (direction == Direction::Forward) != m_descending;
     QVariantList baseParams;
     QStringList baseConditions;
-    const QString base = baseWhere(baseParams);
+    QStringList baseFixed;
+    const QString base = baseWhere(baseParams, &baseFixed);
     if (!base.isEmpty())
         baseConditions << base;
     if (!extraWhere.isEmpty()) {
@@ -378,18 +383,27 @@ QList<Table::Row> Table::fetch(Direction direction, const Row* after, int limit,
     QStringList order = m_keySql;
     order << Dialect::rowIdColumn();
     const QString suffix = forward ? QString() : QStringLiteral(" DESC");
-    QStringList orderBy;
-    for (const QString& o : order)
-        orderBy << o + suffix;
     const QString beyond = forward ? QStringLiteral(">") : QStringLiteral("<");
 
     QList<Row> rows;
-    auto readPage = [&](const QStringList& conditions, const QVariantList& params, int count) {
+    auto readPage = [&](const QStringList& conditions, const QVariantList& params, int count, qsizetype fixedLevels) {
+        // Leading keys held to one value are left out of the order: SQLite would
+        // otherwise sort the whole range instead of reading its index in order.
+        QStringList orderBy;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (i == fixedLevels && i < m_keySql.size() && baseFixed.contains(order[i])) {
+                ++fixedLevels;
+                continue;
+            }
+            if (i >= fixedLevels)
+                orderBy << order[i] + suffix;
+        }
         const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
                                 .arg(m_selectList, Dialect::quoteIdent(m_sqlName), joinAnd(conditions),
                                      orderBy.join(QStringLiteral(", ")))
                                 .arg(count);
         QSqlQuery& q = m_connection->run(sql, params);
+        rows.reserve(rows.size() + count);
         while (q.next()) {
             Row row;
             readRowInto(q, row);
@@ -399,7 +413,7 @@ QList<Table::Row> Table::fetch(Direction direction, const Row* after, int limit,
     };
 
     if (!after) {
-        readPage(baseConditions, baseParams, limit);
+        readPage(baseConditions, baseParams, limit, 0);
     } else {
         QVariantList afterValues = after->keys;
         afterValues << after->rowId;
@@ -410,7 +424,7 @@ QList<Table::Row> Table::fetch(Direction direction, const Row* after, int limit,
                 marks << QStringLiteral("?");
             readPage(baseConditions + QStringList{QStringLiteral("(%1) %2 (%3)").arg(order.join(QStringLiteral(", ")), beyond,
                                                                                     marks.join(QStringLiteral(", ")))},
-                     baseParams + afterValues, limit);
+                     baseParams + afterValues, limit, 0);
         } else {
             // SQLite seeks expression keys only by equalities and one range: read the
             // rows after the key level by level, the deepest level first.
@@ -423,7 +437,7 @@ QList<Table::Row> Table::fetch(Direction direction, const Row* after, int limit,
                 }
                 conditions << QStringLiteral("%1 %2 ?").arg(order[level], beyond);
                 params << afterValues[level];
-                readPage(conditions, params, limit - int(rows.size()));
+                readPage(conditions, params, limit - int(rows.size()), level);
             }
         }
     }

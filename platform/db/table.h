@@ -157,8 +157,9 @@ private:
     void requireBrowsable() const;
     void bindFields();
     void prepareQueries();
-    QString baseWhere(QVariantList& params) const;
-    QString keyEquals(const FieldDef& def, const QVariant& value, QVariantList& params) const;
+    QString baseWhere(QVariantList& params, QStringList* fixedKeys = nullptr) const;
+    QString keyEquals(const FieldDef& def, const QVariant& value, QVariantList& params,
+                      QStringList* fixedKeys = nullptr) const;
     QList<Row> fetch(Direction direction, const Row* after, int limit, const QString& extraWhere = {},
                      const QVariantList& extraParams = {});
     std::optional<Row> fetchByRowId(qint64 rowId);
