@@ -3,8 +3,6 @@
 #include "schema.h"
 #include "session.h"
 
-#include <QSqlRecord>
-
 namespace wg::db {
 
 namespace {
@@ -60,8 +58,6 @@ void Table::requireActive() const
         throw DbError(ErrorCode::General, QStringLiteral("Table %1 is not open").arg(m_tableName));
 }
 
-void Table::requireBrowsable() const { requireActive(); }
-
 void Table::setConnection(Connection* connection)
 {
     if (isActive())
@@ -85,29 +81,52 @@ void Table::setExclusive(bool exclusive)
 
 // ---- order, filter, master ---------------------------------------------------------
 
+void Table::changeView(const std::function<void()>& change, bool reposition)
+{
+    const QString indexName = m_indexName;
+    const QString indexFieldNames = m_indexFieldNames;
+    const QString filterText = m_filter;
+    const bool filtered = m_filtered;
+    change();
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    try {
+        prepareQueries();
+    } catch (...) {
+        // A bad order or filter is refused and the view stays as it was.
+        m_indexName = indexName;
+        m_indexFieldNames = indexFieldNames;
+        m_filter = filterText;
+        m_filtered = filtered;
+        prepareQueries();
+        throw;
+    }
+    reposition ? keepCurrentRecord() : first();
+}
+
 void Table::setIndexName(const QString& tag)
 {
-    m_indexName = tag;
-    m_indexFieldNames.clear();
-    if (isActive())
-        reorder();
+    changeView([&] {
+        m_indexName = tag;
+        m_indexFieldNames.clear();
+    }, true);
 }
 
 void Table::setIndexFieldNames(const QString& fields)
 {
-    m_indexFieldNames = fields;
-    m_indexName.clear();
-    if (isActive())
-        reorder();
+    changeView([&] {
+        m_indexFieldNames = fields;
+        m_indexName.clear();
+    }, true);
 }
 
-void Table::reorder()
+void Table::keepCurrentRecord()
 {
-    checkBrowseMode();
-    const std::optional<qint64> anchor = m_hasRecord ? std::optional<qint64>(m_rowId) : std::nullopt;
-    prepareQueries();
+    if (m_positionPending)
+        return;
     // The same record stays current under the new order.
-    const std::optional<Row> row = anchor ? fetchByRowId(*anchor) : std::nullopt;
+    const std::optional<Row> row = m_hasRecord ? fetchByRowId(m_rowId) : std::nullopt;
     if (row)
         moveTo(row);
     else
@@ -117,24 +136,13 @@ void Table::reorder()
 
 void Table::setFilter(const QString& filterText)
 {
-    m_filter = filterText;
-    if (isActive() && m_filtered) {
-        checkBrowseMode();
-        prepareQueries();
-        first();
-    }
+    changeView([&] { m_filter = filterText; }, false);
 }
 
 void Table::setFiltered(bool filtered)
 {
-    if (m_filtered == filtered)
-        return;
-    m_filtered = filtered;
-    if (isActive()) {
-        checkBrowseMode();
-        prepareQueries();
-        first();
-    }
+    if (m_filtered != filtered)
+        changeView([&] { m_filtered = filtered; }, false);
 }
 
 void Table::setMaster(Table* master, const QString& masterFields, const QString& detailFields)
@@ -188,13 +196,8 @@ void Table::open()
     prepareQueries();
     m_connection->acquireTable(m_sqlName, m_exclusive);
     m_state = State::Browse;
-    try {
-        positionFirst();
-    } catch (...) {
-        m_connection->releaseTable(m_sqlName, m_exclusive);
-        m_state = State::Inactive;
-        throw;
-    }
+    clearCurrent();
+    m_positionPending = true;
     notifyState();
     notifyData(nullptr);
     if (events.afterOpen)
@@ -224,16 +227,27 @@ void Table::close()
 
 void Table::bindFields()
 {
+    auto inTable = [this](const QString& name) {
+        for (const FieldDef& def : m_defs)
+            if (def.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (const auto& f : m_fields)
+        if (f->kind() == Field::Kind::Data && f->m_declared && !inTable(f->name()))
+            throw DbError(ErrorCode::General, QStringLiteral("Field %1 not found in table %2").arg(f->name(), m_sqlName));
+
+    // Field objects that exist already keep their identity, handlers and settings.
     std::vector<std::unique_ptr<Field>> previous = std::move(m_fields);
     m_fields.clear();
-    auto take = [&previous](const QString& name, Field::Kind kind) -> std::unique_ptr<Field> {
+    auto take = [&previous](const QString& name) -> std::unique_ptr<Field> {
         for (auto& f : previous)
-            if (f && f->kind() == kind && f->name().compare(name, Qt::CaseInsensitive) == 0)
+            if (f && f->kind() == Field::Kind::Data && f->name().compare(name, Qt::CaseInsensitive) == 0)
                 return std::move(f);
         return nullptr;
     };
     for (int i = 0; i < m_defs.size(); ++i) {
-        std::unique_ptr<Field> f = take(m_defs[i].name, Field::Kind::Data);
+        std::unique_ptr<Field> f = take(m_defs[i].name);
         if (f) {
             f->m_def = m_defs[i];
             f->m_slot = i;
@@ -244,16 +258,10 @@ void Table::bindFields()
     }
     m_dataFieldCount = int(m_defs.size());
     for (auto& f : previous) {
-        if (!f)
-            continue;
-        if (f->kind() == Field::Kind::Data) {
-            if (f->m_declared)
-                throw DbError(ErrorCode::General,
-                              QStringLiteral("Field %1 not found in table %2").arg(f->name(), m_sqlName));
-            continue;
+        if (f && f->kind() != Field::Kind::Data) {
+            f->m_slot = int(m_fields.size());
+            m_fields.push_back(std::move(f));
         }
-        f->m_slot = int(m_fields.size());
-        m_fields.push_back(std::move(f));
     }
     m_buffer = QVariantList(qsizetype(m_fields.size()));
 }
@@ -484,6 +492,7 @@ bool Table::accepts(const Row& row)
 
 void Table::setCurrent(const Row& row)
 {
+    m_positionPending = false;
     m_current = row;
     m_rowId = row.rowId;
     m_hasRecord = true;
@@ -494,6 +503,7 @@ void Table::setCurrent(const Row& row)
 
 void Table::clearCurrent()
 {
+    m_positionPending = false;
     m_current = Row{};
     m_rowId = -1;
     m_hasRecord = false;
@@ -554,7 +564,7 @@ void Table::computeDerivedFields()
 
 void Table::scrollTo(const std::function<void()>& move)
 {
-    requireBrowsable();
+    requireActive();
     checkBrowseMode();
     if (events.beforeScroll)
         events.beforeScroll(*this);
@@ -574,8 +584,45 @@ void Table::startPage(Direction direction, const QList<Row>& rows, int limit)
     m_pageGeneration = m_connection->writeGeneration();
 }
 
+void Table::ensurePositioned() const
+{
+    if (m_positionPending)
+        const_cast<Table*>(this)->positionFirst();
+}
+
+bool Table::bof() const
+{
+    ensurePositioned();
+    return m_bof;
+}
+
+bool Table::eof() const
+{
+    ensurePositioned();
+    return m_eof;
+}
+
+bool Table::isEmpty() const
+{
+    ensurePositioned();
+    return !m_hasRecord && m_state != State::Insert;
+}
+
+Bookmark Table::bookmark() const
+{
+    ensurePositioned();
+    return Bookmark{m_hasRecord ? m_rowId : -1};
+}
+
+QVariant Table::slotValue(int slot) const
+{
+    ensurePositioned();
+    return m_buffer.value(slot);
+}
+
 void Table::positionFirst()
 {
+    m_positionPending = false;
     const QList<Row> rows = fetch(Direction::Forward, nullptr, 1);
     moveTo(firstOf(rows));
     startPage(Direction::Forward, rows, 1);
@@ -603,7 +650,8 @@ void Table::last()
 
 void Table::step(Direction direction)
 {
-    requireBrowsable();
+    ensurePositioned();
+    requireActive();
     checkBrowseMode();
     const bool forward = direction == Direction::Forward;
     bool& atEnd = forward ? m_eof : m_bof;
@@ -668,6 +716,7 @@ int Table::recordCount()
 
 void Table::refresh()
 {
+    ensurePositioned();
     requireActive();
     checkBrowseMode();
     invalidatePage();
@@ -840,6 +889,7 @@ void Table::checkBrowseMode()
 
 void Table::edit()
 {
+    ensurePositioned();
     requireActive();
     if (isEditing())
         return;
@@ -870,6 +920,7 @@ void Table::edit()
 
 void Table::insert()
 {
+    ensurePositioned();
     requireActive();
     if (m_readOnly)
         throw DbError(ErrorCode::General, QStringLiteral("Table %1 is read-only").arg(m_sqlName));
@@ -1016,6 +1067,7 @@ void Table::cancel()
 
 void Table::deleteRecord()
 {
+    ensurePositioned();
     requireActive();
     if (m_state == State::Insert) {
         cancel();

@@ -90,9 +90,9 @@ public:
     void last();
     void next();
     void prior();
-    bool bof() const { return m_bof; }
-    bool eof() const { return m_eof; }
-    bool isEmpty() const { return !m_hasRecord && m_state != State::Insert; }
+    bool bof() const;
+    bool eof() const;
+    bool isEmpty() const;
     int recordCount();
     void refresh();
 
@@ -108,7 +108,7 @@ public:
     // A value of another record, read without moving.
     QVariant lookup(const QStringList& keyFields, const QVariantList& keyValues, const QString& resultField);
 
-    Bookmark bookmark() const { return Bookmark{m_hasRecord ? m_rowId : -1}; }
+    Bookmark bookmark() const;
     bool bookmarkValid(const Bookmark& bookmark);
     void gotoBookmark(const Bookmark& bookmark);
 
@@ -151,10 +151,11 @@ private:
     };
     enum class Direction { Forward, Backward };
 
-    QVariant slotValue(int slot) const { return m_buffer.value(slot); }
+    QVariant slotValue(int slot) const;
+    // Opening reads nothing: the first record is read when something asks for it.
+    void ensurePositioned() const;
     void setSlotValue(Field& field, const QVariant& value);
     void requireActive() const;
-    void requireBrowsable() const;
     void bindFields();
     void prepareQueries();
     QString baseWhere(QVariantList& params, QStringList* fixedKeys = nullptr) const;
@@ -178,7 +179,8 @@ private:
     void step(Direction direction);
     void positionFirst();
     void startPage(Direction direction, const QList<Row>& rows, int limit);
-    void reorder();
+    void changeView(const std::function<void()>& change, bool reposition);
+    void keepCurrentRecord();
     QString keyComparison(const QVariantList& values, const QString& op, QVariantList& params) const;
     void releaseRecordLock();
     void masterChanged();
@@ -216,6 +218,7 @@ private:
     QVariantList m_original;
     Row m_current;
     bool m_hasRecord = false;
+    bool m_positionPending = false;
     qint64 m_rowId = -1;
     bool m_bof = true;
     bool m_eof = true;

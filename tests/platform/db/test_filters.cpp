@@ -133,8 +133,16 @@ TEST_P(Filters, BadExpressionsAreRefusedWithTheReason)
             EXPECT_EQ(e.code(), ErrorCode::BadExpression) << text << ": " << e.what();
         }
     }
-    EXPECT_EQ(Table(&db(), QStringLiteral("FLTLEG")).isActive(), false);
     EXPECT_EQ(matching(QStringLiteral("Leg >= 1")).size(), 4) << "the table survived every attempt";
+
+    // On an open table a refused filter leaves the view as it was.
+    Table legs(&db(), QStringLiteral("FLTLEG"));
+    legs.setFilter(QStringLiteral("Leg = 1"));
+    legs.setFiltered(true);
+    legs.open();
+    EXPECT_THROW(legs.setFilter(QStringLiteral("Leg = ")), DbError);
+    EXPECT_EQ(legs.filter(), QStringLiteral("Leg = 1"));
+    EXPECT_EQ(legs.recordCount(), 3);
 }
 
 TEST_P(Filters, QuotedValuesCannotChangeTheQuery)

@@ -173,6 +173,8 @@ TEST_P(Navigation, ExpressionOrdersAndConditionalTags)
     pilots.setIndexName(QStringLiteral("ACTIVE"));
     EXPECT_EQ(pilots.recordCount(), 3) << "a conditional tag shows only its records";
     EXPECT_THROW(pilots.setIndexName(QStringLiteral("NOSUCH")), DbError);
+    EXPECT_EQ(pilots.indexName(), QStringLiteral("ACTIVE")) << "a refused order leaves the view as it was";
+    EXPECT_EQ(pilots.recordCount(), 3);
 }
 
 TEST_P(Navigation, LongWalksSeeEveryRecordOnceAcrossPages)
