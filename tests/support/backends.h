@@ -37,6 +37,7 @@ private:
 };
 
 std::string backendName(const ::testing::TestParamInfo<TestBackend>& info);
+inline void PrintTo(TestBackend backend, std::ostream* os) { *os << (backend == TestBackend::SQLite ? "SQLite" : "PostgreSQL"); }
 
 } // namespace wg::test
 

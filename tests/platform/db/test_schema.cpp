@@ -197,4 +197,15 @@ TEST_P(Schema, ExclusiveUseAndConnectedUsers)
 
 WG_BOTH_BACKENDS(Schema);
 
+TEST(LocalFolder, CommitsAreDurable)
+{
+    // Write-ahead log with a full sync at every commit: a committed change survives a
+    // crash or a power loss.
+    QTemporaryDir folder;
+    const auto local = Connection::openLocalFolder(folder.path());
+    EXPECT_EQ(local->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(local->scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    EXPECT_THROW(Connection::openLocalFolder(QDir(folder.path()).filePath(QStringLiteral("missing"))), DbError);
+}
+
 } // namespace
