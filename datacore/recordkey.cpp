@@ -1,6 +1,6 @@
 #include "recordkey.h"
 
-#include "daycount.h"
+#include "datetimevalue.h"
 #include "platform/os/clock.h"
 
 namespace wg {
@@ -21,7 +21,7 @@ QString NewRecordKey()
     static QString lastKey;
     QString key;
     do {
-        key = keyOf(toDayCount(os::Clock::nowLocal()));
+        key = keyOf(TDateTime::fromQt(os::Clock::nowLocal()).value());
     } while (key == lastKey);
     lastKey = key;
     return key;

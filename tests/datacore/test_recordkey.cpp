@@ -1,4 +1,4 @@
-#include "datacore/daycount.h"
+#include "datacore/datetimevalue.h"
 #include "datacore/recordkey.h"
 #include "platform/os/clock.h"
 
@@ -29,7 +29,7 @@ TEST(RecordKeys, FifteenDigitsFromTheLocalDayCount)
         os::Clock::setLocalNow([m = c.moment] { return m; });
         EXPECT_EQ(NewRecordKey(), QString::fromLatin1(c.key)) << c.moment.toString(Qt::ISODateWithMs).toStdString();
     }
-    EXPECT_DOUBLE_EQ(toDayCount(QDateTime(QDate(1899, 12, 30), QTime(18, 0))), 0.75);
+    EXPECT_DOUBLE_EQ(TDateTime::fromQt(QDateTime(QDate(1899, 12, 30), QTime(18, 0))).value(), 0.75);
 }
 
 TEST(RecordKeys, TwoKeysInOneMillisecondDifferBecauseTheGeneratorWaits)
