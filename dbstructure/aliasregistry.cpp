@@ -1,0 +1,67 @@
+#include "aliasregistry.h"
+
+#include "datacore/paths.h"
+#include "platform/os/folders.h"
+#include "platform/os/profile.h"
+
+#include <QDir>
+
+namespace wg {
+
+namespace {
+const QString kSection = QStringLiteral("Databases");
+const QString kMissing = QStringLiteral("~");
+} // namespace
+
+TableType tableTypeFromLetter(const QString& letter)
+{
+    const QString upper = letter.trimmed().toUpper();
+    if (upper == QLatin1String("A"))
+        return TableType::ADT;
+    if (upper == QLatin1String("C"))
+        return TableType::CDX;
+    return TableType::NTX;
+}
+
+QString tableTypeLetter(TableType type)
+{
+    switch (type) {
+    case TableType::ADT:
+        return QStringLiteral("A");
+    case TableType::CDX:
+        return QStringLiteral("C");
+    case TableType::NTX:
+        break;
+    }
+    return QStringLiteral("N");
+}
+
+QString AliasFile() { return QDir(os::Folders::configFolder()).filePath(QStringLiteral("ads.ini")); }
+
+bool GetAliasPath(const QString& alias, QString& location, TableType& type)
+{
+    const QString value = os::profile::readString(AliasFile(), kSection, alias, kMissing);
+    if (value == kMissing)
+        return false;
+    // A server address holds ":" and "/" but never ";": the last ";" parts off the letter.
+    const qsizetype semicolon = value.lastIndexOf(QLatin1Char(';'));
+    if (semicolon >= 0) {
+        location = AddPathDelimiter(value.left(semicolon));
+        type = tableTypeFromLetter(value.mid(semicolon + 1));
+    }
+    return true;
+}
+
+bool GetAliasPath(const QString& alias, QString& location)
+{
+    TableType ignored = TableType::ADT;
+    return GetAliasPath(alias, location, ignored);
+}
+
+bool SetAliasPath(const QString& alias, const QString& location, TableType type)
+{
+    QDir().mkpath(os::Folders::configFolder());
+    return os::profile::writeString(AliasFile(), kSection, alias, location + QLatin1Char(';') + tableTypeLetter(type));
+}
+
+} // namespace wg

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace wg {
+
+// Table formats of the alias registry, kept for the registry's letters.
+enum class TableType { CDX = 0, NTX = 1, ADT = 2 };
+
+TableType tableTypeFromLetter(const QString& letter);
+QString tableTypeLetter(TableType type);
+
+// The alias file shared by the three programs, ads.ini in the configuration folder.
+QString AliasFile();
+
+// The data location registered for an alias (section Databases, value
+// "location;letter"). False when the alias is not registered. Without ";" in the value
+// the out values are left as they were.
+bool GetAliasPath(const QString& alias, QString& location, TableType& type);
+bool GetAliasPath(const QString& alias, QString& location);
+// False when the alias file cannot be written.
+bool SetAliasPath(const QString& alias, const QString& location, TableType type);
+
+} // namespace wg

@@ -1,0 +1,53 @@
+#include "structurefile.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace wg {
+
+namespace {
+QString trimControl(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start].unicode() < 33)
+        ++start;
+    while (end > start && text[end - 1].unicode() < 33)
+        --end;
+    return text.mid(start, end - start);
+}
+} // namespace
+
+StructureStatement NextStatement(const QStringList& lines, int& index, bool& end)
+{
+    if (index >= lines.size()) {
+        end = true;
+        return {};
+    }
+    end = false;
+    const QString line = lines[index++];
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return {trimControl(line), QString()};
+    return {trimControl(line.left(blank + 1)), line.mid(blank + 1)};
+}
+
+QString CommaItem(const QString& text, int n)
+{
+    const QStringList items = text.split(QLatin1Char(','));
+    return n >= 1 && n <= items.size() ? items[n - 1] : QString();
+}
+
+QStringList ReadStructureFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot read the structure file %1").arg(path).toStdString());
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+} // namespace wg

@@ -1,0 +1,209 @@
+#include "verifystructure.h"
+
+#include "aliasregistry.h"
+#include "datacore/paths.h"
+#include "structurefile.h"
+#include "tablestructure.h"
+#include "platform/db/connection.h"
+#include "platform/db/schema.h"
+#include "platform/db/session.h"
+#include "platform/db/tablefile.h"
+#include "platform/os/folders.h"
+
+#include <QDir>
+
+namespace wg {
+
+namespace {
+
+StructureProgressHook& progressHook()
+{
+    static StructureProgressHook hook;
+    return hook;
+}
+
+void report(const QString& text)
+{
+    if (progressHook())
+        progressHook()(text);
+}
+
+// Reads statements until the keyword; the end of the lines is an invalid file.
+StructureStatement readUntil(const QStringList& lines, int& index, const char* keyword)
+{
+    bool end = false;
+    for (;;) {
+        StructureStatement s = NextStatement(lines, index, end);
+        if (end)
+            throw InvalidStructureFile();
+        if (s.keyword == QLatin1String(keyword))
+            return s;
+    }
+}
+
+// Exclusive use of one table for as long as it is being changed.
+class TableUse {
+public:
+    TableUse(db::Connection& connection, const QString& table, bool exclusive)
+        : m_connection(connection), m_table(db::normalizeTableName(table)), m_exclusive(exclusive)
+    {
+        m_connection.acquireTable(m_table, m_exclusive);
+    }
+    ~TableUse() { m_connection.releaseTable(m_table, m_exclusive); }
+    TableUse(const TableUse&) = delete;
+    TableUse& operator=(const TableUse&) = delete;
+
+private:
+    db::Connection& m_connection;
+    QString m_table;
+    bool m_exclusive;
+};
+
+struct TableBlock {
+    QString name;
+    QString fields;
+    QStringList indexes;
+};
+
+TableBlock readTableBlock(const QStringList& lines, int& index)
+{
+    TableBlock block;
+    block.name = readUntil(lines, index, "TABLE").argument.trimmed().toUpper();
+    bool end = false;
+    for (;;) {
+        const StructureStatement s = NextStatement(lines, index, end);
+        if (end)
+            throw InvalidStructureFile();
+        if (s.keyword == QLatin1String("FIELD"))
+            block.fields += s.argument.trimmed();
+        else if (s.keyword == QLatin1String("FIELD_END"))
+            break;
+    }
+    for (;;) {
+        const StructureStatement s = NextStatement(lines, index, end);
+        if (end)
+            throw InvalidStructureFile();
+        if (s.keyword == QLatin1String("INDEX"))
+            block.indexes << s.argument.trimmed();
+        else if (s.keyword == QLatin1String("INDEX_END"))
+            break;
+    }
+    return block;
+}
+
+// Creates the table from the block, with its tags, in one transaction.
+void createFromBlock(db::Connection& c, const TableBlock& block)
+{
+    db::schema::createTable(c, block.name, db::parseFieldList(block.fields));
+    report(QStringLiteral("...creating index tags"));
+    CreateIndexTags(c, block.name, block.indexes);
+}
+
+bool verifyTable(db::Connection& c, const TableBlock& block, const QString& backupFolder, bool changesAllowed)
+{
+    if (block.name.isEmpty())
+        return false;
+    report(QStringLiteral("Verifying %1...").arg(block.name));
+    TableUse use(c, block.name, changesAllowed);
+
+    if (!db::schema::tableExists(c, block.name)) {
+        report(QStringLiteral("--table not found"));
+        if (!changesAllowed)
+            return false;
+        report(QStringLiteral("...creating table"));
+        db::Transaction transaction(c);
+        createFromBlock(c, block);
+        transaction.commit();
+        return true;
+    }
+
+    if (FieldsMatch(c, block.name, block.fields)) {
+        if (IndexTagsMatch(c, block.name, block.indexes))
+            return true;
+        if (!changesAllowed)
+            return false;
+        report(QStringLiteral("--index tags need updating"));
+        report(QStringLiteral("...updating index tags"));
+        CopyTableFiles(c, block.name, backupFolder);
+        db::Transaction transaction(c);
+        CreateIndexTags(c, block.name, block.indexes);
+        transaction.commit();
+        return true;
+    }
+
+    if (!changesAllowed)
+        return false;
+    report(QStringLiteral("--table structure needs updating"));
+    report(QStringLiteral("...backing up files"));
+    CopyTableFiles(c, block.name, backupFolder);
+    // The rebuild runs in one transaction: a failure leaves the table as it was,
+    // not half rebuilt.
+    db::Transaction transaction(c);
+    DeleteTableFiles(c, block.name);
+    report(QStringLiteral("...updating table structure"));
+    createFromBlock(c, block);
+    report(QStringLiteral("...copying data from backup"));
+    const auto backup = db::Connection::openTableFile(QDir(backupFolder).filePath(db::tablefile::fileName(block.name)));
+    db::schema::copyRecords(*backup, block.name, c, block.name);
+    transaction.commit();
+    return true;
+}
+
+QString resolveDefaultLocation(const QString& folder)
+{
+    if (!IsLocalPath(folder) || QDir::isAbsolutePath(folder))
+        return AddPathDelimiter(folder);
+    return AddPathDelimiter(QDir(os::Folders::programFolder()).filePath(folder));
+}
+
+} // namespace
+
+void SetStructureProgressHook(StructureProgressHook hook) { progressHook() = std::move(hook); }
+
+bool VerifyDatabaseStructure(const QString& alias, const QString& structureFile, bool changesAllowed,
+                             db::Connection* connection)
+{
+    // The whole file is read and checked before anything changes: a malformed file
+    // changes no table.
+    const QStringList lines = ReadStructureFile(structureFile);
+    int index = 0;
+    const StructureStatement aliasLine = readUntil(lines, index, "ALIAS");
+    if (CommaItem(aliasLine.argument, 1) != alias)
+        throw InvalidStructureFile();
+    QList<TableBlock> blocks;
+    bool end = false;
+    while (true) {
+        const StructureStatement s = NextStatement(lines, index, end);
+        if (end)
+            break;
+        if (s.keyword == QLatin1String("TABLE_BEGIN"))
+            blocks << readTableBlock(lines, index);
+    }
+    for (const TableBlock& block : blocks) {
+        db::parseFieldList(block.fields);
+        for (const QString& text : block.indexes)
+            db::parseIndexDef(text);
+    }
+
+    QString location = resolveDefaultLocation(CommaItem(aliasLine.argument, 2));
+    TableType type = tableTypeFromLetter(CommaItem(aliasLine.argument, 3));
+    if (!GetAliasPath(alias, location, type))
+        SetAliasPath(alias, location, type);
+    const QString backupFolder = BackupFolder(location);
+    if (IsLocalPath(location))
+        QDir().mkpath(location);
+    QDir().mkpath(backupFolder);
+
+    std::unique_ptr<db::Connection> own;
+    db::Connection* c = connection;
+    if (!c) {
+        own = db::Connection::open(location);
+        c = own.get();
+    }
+    for (const TableBlock& block : blocks)
+        if (!verifyTable(*c, block, backupFolder, changesAllowed))
+            return false;
+    return true;
+}
+
+} // namespace wg

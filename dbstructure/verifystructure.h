@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace wg::db {
+class Connection;
+}
+
+namespace wg {
+
+// A structure file without ALIAS, for another alias, or ending inside a table block.
+class InvalidStructureFile : public std::runtime_error {
+public:
+    InvalidStructureFile() : std::runtime_error("Invalid Structure File") {}
+};
+
+// Receives the verification's progress messages; unset means silent.
+using StructureProgressHook = std::function<void(const QString&)>;
+void SetStructureProgressHook(StructureProgressHook hook);
+
+// Brings the tables of the alias's location in line with the structure file: missing
+// tables are created with their tags, tables whose fields differ are rebuilt keeping
+// their records (the old table saved in the backup folder first), differing tags are
+// re-created. With changes not allowed only checks: the first difference ends the run
+// with false. Registers the alias from the file's ALIAS line when it is missing.
+// A malformed file throws before anything changes. Uses the given connection, which
+// must reach the alias's location, or else opens its own.
+bool VerifyDatabaseStructure(const QString& alias, const QString& structureFile, bool changesAllowed,
+                             db::Connection* connection = nullptr);
+
+} // namespace wg
