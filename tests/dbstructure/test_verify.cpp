@@ -242,3 +242,43 @@ TEST(AliasRegistry, RegisteredFromTheAliasLineWhenMissing)
 }
 
 } // namespace
+
+namespace {
+
+// The shipped structure files build every table on either engine, and a second run
+// finds nothing to change.
+class ShippedStructure : public test::BackendTest {
+protected:
+    void TearDown() override
+    {
+        os::Folders::reset();
+        BackendTest::TearDown();
+    }
+};
+
+TEST_P(ShippedStructure, CreatesEveryTableAndThenMatches)
+{
+    os::Folders::setConfigFolder(QDir(scratchFolder()).filePath(QStringLiteral("config")));
+    struct File {
+        const char* alias;
+        const char* name;
+        int tables;
+    };
+    for (const File& file : {File{"WINGLDGR", "wingldgr.ads", 32}, File{"WGPROGRAM", "wgprogram.ads", 4}}) {
+        const QString alias = QString::fromLatin1(file.alias);
+        const QString path = QStringLiteral(WG_SOURCE_DIR "/resources/") + QString::fromLatin1(file.name);
+        SetAliasPath(alias, location(), TableType::ADT);
+        QStringList progress;
+        SetStructureProgressHook([&progress](const QString& text) { progress << text; });
+        EXPECT_TRUE(VerifyDatabaseStructure(alias, path, true, &db())) << file.name;
+        progress.clear();
+        EXPECT_TRUE(VerifyDatabaseStructure(alias, path, false, &db())) << file.name;
+        EXPECT_TRUE(progress.filter(QStringLiteral("--")).isEmpty()) << progress.join(QLatin1Char('\n')).toStdString();
+        SetStructureProgressHook({});
+    }
+    EXPECT_EQ(schema::tableNames(db()).size(), 36);
+}
+
+WG_BOTH_BACKENDS(ShippedStructure);
+
+} // namespace
