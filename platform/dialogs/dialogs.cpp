@@ -25,6 +25,12 @@ public:
     std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
     void beep() override {}
     void setBusy(bool) override {}
+    void showWorking(const QString&, const QString&, bool, Animation, bool) override {}
+    void setWorkingCaption(const QString&) override {}
+    void setWorkingStatus(const QString&) override {}
+    void setWorkingProgress(int) override {}
+    bool workingCancelled() override { return false; }
+    void hideWorking() override {}
 };
 
 LoggingDialogs g_logging;

@@ -26,6 +26,17 @@ public:
     virtual void beep() = 0;
     // The hourglass cursor while long work runs.
     virtual void setBusy(bool busy) = 0;
+
+    // The progress window of long work: one at a time, shown until hidden.
+    enum class Animation { None = 0, Search = 1 };
+    virtual void showWorking(const QString& caption, const QString& status, bool showProgress, Animation animation,
+                             bool showAbort) = 0;
+    virtual void setWorkingCaption(const QString& caption) = 0;
+    virtual void setWorkingStatus(const QString& status) = 0;
+    virtual void setWorkingProgress(int percent) = 0;
+    // True once the user pressed "Abort".
+    virtual bool workingCancelled() = 0;
+    virtual void hideWorking() = 0;
 };
 
 // The installed service; until one is installed, messages go to the log and every

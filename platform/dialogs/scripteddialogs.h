@@ -44,6 +44,23 @@ public:
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
     void beep() override { ++m_beeps; }
     void setBusy(bool busy) override { m_busyDepth += busy ? 1 : -1; }
+    void showWorking(const QString& caption, const QString& status, bool, Animation, bool) override
+    {
+        m_working = true;
+        m_workingLog << caption;
+        if (!status.isEmpty())
+            m_workingLog << status;
+    }
+    void setWorkingCaption(const QString& caption) override { m_workingLog << caption; }
+    void setWorkingStatus(const QString& status) override { m_workingLog << status; }
+    void setWorkingProgress(int) override {}
+    bool workingCancelled() override { return m_cancelWorking; }
+    void hideWorking() override { m_working = false; }
+
+    // What the progress window showed: captions and status lines in order.
+    const QStringList& workingLog() const { return m_workingLog; }
+    bool workingShown() const { return m_working; }
+    void cancelWorking() { m_cancelWorking = true; }
 
 private:
     struct Answer {
@@ -60,6 +77,9 @@ private:
     int m_beeps = 0;
     int m_unscripted = 0;
     int m_busyDepth = 0;
+    QStringList m_workingLog;
+    bool m_working = false;
+    bool m_cancelWorking = false;
 };
 
 } // namespace wg

@@ -1,0 +1,137 @@
+#include "commonroutines.h"
+
+#include "platform/db/table.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace wg {
+
+namespace {
+bool g_verifyDeletes = true;
+
+qsizetype lastDelimiter(const QString& path)
+{
+    return qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+}
+} // namespace
+
+bool AskYesNo(const QString& text) { return dialogs().askYesNo(MessageTone::Question, text); }
+
+bool ConfirmCancelChanges() { return AskYesNo(QStringLiteral("Cancel changes?")); }
+
+bool ConfirmErase(const QString& what, bool cascade)
+{
+    dialogs().beep();
+    if (!dialogs().askYesNo(MessageTone::Warning,
+                            QStringLiteral("You have chosen to erase %1. There will be no way to restore this record! "
+                                           "Are you sure you want to erase it?")
+                                .arg(what)))
+        return false;
+    if (!g_verifyDeletes)
+        return true;
+    dialogs().beep();
+    const std::optional<QString> typed = dialogs().inputText(
+        QStringLiteral("Erase %1.").arg(what), QStringLiteral("Please confirm by typing \"Yes\", then click OK"));
+    if (!typed || typed->compare(QLatin1String("Yes"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (!cascade)
+        return true;
+    dialogs().beep();
+    return dialogs().askYesNo(MessageTone::Warning,
+                              QStringLiteral("ALL information associated with this %1 will also be erased! Proceed?").arg(what));
+}
+
+void ShowError(const QString& text) { dialogs().message(MessageTone::Error, text); }
+
+void ShowWarning(const QString& text)
+{
+    dialogs().beep();
+    dialogs().message(MessageTone::Warning, text);
+}
+
+void ShowModifiedBy(db::Table* table)
+{
+    if (!table || !table->isActive())
+        return;
+    db::Field* by = table->findField(QStringLiteral("ModifiedBy"));
+    db::Field* when = table->findField(QStringLiteral("Modified"));
+    if (!by || !when)
+        return;
+    dialogs().message(MessageTone::Information,
+                      QStringLiteral("Record last modified by %1 on %2 GMT.")
+                          .arg(by->asString().trimmed(), when->asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+}
+
+bool VerifyDeletes() { return g_verifyDeletes; }
+
+void SetVerifyDeletes(bool on) { g_verifyDeletes = on; }
+
+QString FolderOfPath(const QString& path)
+{
+    const qsizetype at = lastDelimiter(path);
+    return at < 0 ? path : path.left(at);
+}
+
+QString StripFileExt(const QString& path)
+{
+    const QString name = path.mid(lastDelimiter(path) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool EnsureDataFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!AskYesNo(QStringLiteral("Data folder [%1] does not exist. Create it?").arg(folder)))
+        return false;
+    return QDir().mkpath(folder);
+}
+
+bool BrowseForDataFolder(QString& folder)
+{
+    const std::optional<QString> chosen =
+        dialogs().chooseFolder(QStringLiteral("Select the folder containing the Wingledger data files."), QDir::homePath());
+    if (!chosen)
+        return false;
+    folder = AddPathDelimiter(*chosen);
+    return true;
+}
+
+QString VersionText(const QString& fileVersion)
+{
+    QStringList parts = fileVersion.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return QStringLiteral("Version Information Not Found");
+    return QStringLiteral("%1.%2L  Release %3  Build %4").arg(parts[0], parts[1], parts[2], parts[3]);
+}
+
+QString GetVersionText()
+{
+    return VersionText(QCoreApplication::instance() ? QCoreApplication::applicationVersion() : QString());
+}
+
+QString AdsDateFormat(const QString& dateFormat)
+{
+    QString result = dateFormat;
+    const qsizetype at = result.indexOf(QLatin1String("yyyy"));
+    if (at >= 0)
+        result.replace(at, 4, QStringLiteral("ccyy"));
+    return result;
+}
+
+QTime StepTimeOfDay(int stepMinutes, const QTime& time)
+{
+    const QTime t = time.isValid() ? time : QTime(0, 0);
+    int minutes = t.hour() * 60 + t.minute() + stepMinutes;
+    if (minutes < 0)
+        minutes = 23 * 60 + 59;
+    else if (minutes >= 1440)
+        minutes = 0;
+    return QTime(minutes / 60, minutes % 60, t.second(), t.msec());
+}
+
+} // namespace wg

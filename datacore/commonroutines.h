@@ -1,0 +1,52 @@
+#pragma once
+
+#include "paths.h"
+#include "timecalc.h"
+
+#include <QString>
+#include <QTime>
+
+namespace wg::db {
+class Table;
+}
+
+namespace wg {
+
+// The program's message boxes and confirmations, through the dialogs service.
+bool AskYesNo(const QString& text);
+// "Cancel changes?" before any cancel of an edit.
+bool ConfirmCancelChanges();
+// The erase confirmation; with Verify Deletes on, a typed "Yes" too, and with the
+// cascade flag the question whether everything attached may go as well.
+bool ConfirmErase(const QString& what, bool cascade);
+void ShowError(const QString& text);
+void ShowWarning(const QString& text);
+// "Record last modified by NAME on yyyy-mm-dd hh:mm GMT." for a table with the stamp
+// fields; nothing for one without.
+void ShowModifiedBy(db::Table* table);
+
+// Set from the main window's "Verify Deletes" toggle; on at start.
+bool VerifyDeletes();
+void SetVerifyDeletes(bool on);
+
+// The text before the last path delimiter, the whole text when there is none.
+QString FolderOfPath(const QString& path);
+// The file name without folder and extension.
+QString StripFileExt(const QString& path);
+// True when the folder exists, or the user agreed to create it and it was created.
+bool EnsureDataFolder(const QString& folder);
+// The folder picker; on OK the folder with its delimiter.
+bool BrowseForDataFolder(QString& folder);
+
+// "3.5L  Release 9  Build 1" for the version 3.5.9.1.
+QString VersionText(const QString& fileVersion);
+// The running program's version text.
+QString GetVersionText();
+
+// The date format in the table store's notation: the first "yyyy" becomes "ccyy".
+QString AdsDateFormat(const QString& dateFormat);
+// A time of day stepped by minutes, wrapping to 23:59 below midnight and to 00:00 past
+// it; seconds kept.
+QTime StepTimeOfDay(int stepMinutes, const QTime& time);
+
+} // namespace wg

@@ -1,0 +1,540 @@
+#include "dmops.h"
+
+#include "commonroutines.h"
+#include "lockretry.h"
+#include "sessiontables.h"
+#include "stamps.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/os/folders.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace wg {
+
+namespace {
+enum class Home { Ops, Session };
+
+struct TableSpecRow {
+    const char* object;
+    const char* table;
+    const char* index;     // a tag, or "fields:" and a field list
+    const char* master;    // table object of the master, if any
+    const char* link;      // master field
+    Home home;
+};
+
+// Every shared table object: its table, its order and its master link.
+const TableSpecRow kTables[] = {
+    {"tblPilots", "Pilots.ADT", "BYLAST_NAME", nullptr, nullptr, Home::Ops},
+    {"tblRatings", "Ratings.ADT", "BYPILOT_NO", "tblPilots", "Pilot_No", Home::Ops},
+    {"tblChkRides", "ChkRides.ADT", "BYPILOT_NO", "tblPilots", "Pilot_No", Home::Ops},
+    {"tblShiftLog", "ShiftLog.ADT", "ByPilot_Date", "tblPilots", "Pilot_No", Home::Ops},
+    {"tblPilotLog", "PilotLog.ADT", "ByPilot_Date", "tblPilots", "Pilot_No", Home::Ops},
+    {"tblPDLog", "PDLog.ADT", "BYPILOTDATE", "tblPilots", "Pilot_No", Home::Ops},
+    {"tblCurSync", "CurSync.adt", "", nullptr, nullptr, Home::Ops},
+    {"tblAircraft", "AIRCRAFT.ADT", "BYACFT_ID", nullptr, nullptr, Home::Ops},
+    {"tblAcftLog", "AcftLog.ADT", "BYACFTDATE", "tblAircraft", "Acft_No", Home::Ops},
+    {"tblAcftInsp", "AcftInsp.ADT", "BYGAMA", "tblAircraft", "Acft_No", Home::Ops},
+    {"tblSquawk", "Squawk.ADT", "ByAcft_No", "tblAircraft", "Acft_No", Home::Ops},
+    {"tblFltLog", "Flight.ADT", "BYVALLOGNO", nullptr, nullptr, Home::Ops},
+    {"tblFltLeg", "FltLeg.ADT", "BYLOGLEG", "tblFltLog", "Log_No", Home::Ops},
+    {"tblFltSqk", "Fltsqk.ADT", "BYLOG_NO", "tblFltLog", "Log_No", Home::Ops},
+    {"tblPassenger", "Passenger.adt", "LOG_NO", "tblFltLog", "Log_No", Home::Ops},
+    {"tblAirports", "Airports.ADT", "ByID", nullptr, nullptr, Home::Ops},
+    {"tblRoutes", "Routes.ADT", "fields:ROUTE_NO", nullptr, nullptr, Home::Ops},
+    {"tblOptions", "Options.ADT", "PRIMARY", nullptr, nullptr, Home::Ops},
+    {"tblUsers", "REGS.ADT", "PRIMARY", nullptr, nullptr, Home::Ops},
+    {"tblTimeZone", "TimeZone.ADT", "PRIMARY", nullptr, nullptr, Home::Ops},
+    {"tblSystem", "System.ADT", "", nullptr, nullptr, Home::Ops},
+    {"tblFltAcft", "Aircraft.ADT", "", nullptr, nullptr, Home::Ops},
+    {"tblPLAcft", "Aircraft.ADT", "", nullptr, nullptr, Home::Ops},
+    {"tblAircraftW", "Aircraft.ADT", "PRIMARY", nullptr, nullptr, Home::Ops},
+    {"tblAcftInspW", "AcftInsp.ADT", "", nullptr, nullptr, Home::Ops},
+    {"tblPilotLookup", "Pilots.ADT", "", nullptr, nullptr, Home::Ops},
+    {"tblNewLog", "NewLog.ADT", "LEG", nullptr, nullptr, Home::Session},
+};
+
+// Browsable tables and their sources; only the per diem log edits as it is typed in.
+const char* const kSources[] = {"Pilots",   "Ratings", "ChkRides", "ShiftLog", "PilotLog", "PDLog",
+                                "Aircraft", "AcftLog", "AcftInsp", "Squawk",   "FltLog",   "FltLeg",
+                                "FltSqk",   "Passenger", "Airports", "Routes", "Users"};
+
+// The sources PostIdleEdits visits, in order.
+const char* const kIdleOrder[] = {"Pilots",    "Ratings", "ShiftLog", "PilotLog", "ChkRides", "FltLog",   "Passenger",
+                                  "FltLeg",    "FltSqk",  "Aircraft", "AcftLog",  "AcftInsp", "Squawk",   "Airports"};
+
+// The tables whose posts change what pilot currency depends on.
+const char* const kCurrencyTables[] = {"tblRatings", "tblShiftLog", "tblPilotLog", "tblChkRides"};
+
+QStringList names(std::initializer_list<const char*> list)
+{
+    QStringList result;
+    for (const char* n : list)
+        result << QString::fromLatin1(n);
+    return result;
+}
+
+void call(const TdmOps::SourceHook& hook, db::DataSource& source, db::Field* field)
+{
+    if (hook)
+        hook(source, field);
+}
+
+void call(const TdmOps::StateHook& hook, db::DataSource& source)
+{
+    if (hook)
+        hook(source);
+}
+
+bool browsing(const db::DataSource& source) { return source.dataSet()->state() == db::Table::State::Browse; }
+} // namespace
+
+TdmOps::TdmOps(QObject* parent)
+    : QObject(parent)
+{
+    QDir().mkpath(os::Folders::programFolder());
+    m_home = db::Connection::openLocalFolder(os::Folders::programFolder());
+    createTables();
+    wireSources();
+    CreateSessionTables();
+}
+
+TdmOps::~TdmOps()
+{
+    // The windows whose hooks these were are gone by now.
+    for (db::DataSource* s : std::as_const(m_sources)) {
+        s->onDataChange = nullptr;
+        s->onStateChange = nullptr;
+    }
+    DisconnectData();
+    DeleteSessionTables();
+}
+
+void TdmOps::createTables()
+{
+    for (const TableSpecRow& spec : kTables) {
+        auto* t = new db::Table(this);
+        t->setObjectName(QString::fromLatin1(spec.object));
+        t->setTableName(QString::fromLatin1(spec.table));
+        const QString index = QString::fromLatin1(spec.index);
+        if (index.startsWith(QLatin1String("fields:")))
+            t->setIndexFieldNames(index.mid(7));
+        else if (!index.isEmpty())
+            t->setIndexName(index);
+        m_tables.insert(t->objectName(), t);
+        wireStamps(*t);
+    }
+    for (const TableSpecRow& spec : kTables)
+        if (spec.master)
+            table(QString::fromLatin1(spec.object))
+                .setMaster(&table(QString::fromLatin1(spec.master)), QString::fromLatin1(spec.link));
+    for (const char* name : kCurrencyTables) {
+        db::Table& t = table(QString::fromLatin1(name));
+        auto previous = t.events.afterPost;
+        t.events.afterPost = [this, previous](db::Table& posted) {
+            if (previous)
+                previous(posted);
+            UpdateCurSync(table(QStringLiteral("tblCurSync")));
+        };
+    }
+    // Lookups close with the tables they serve.
+    table(QStringLiteral("tblAcftInsp")).events.afterClose = [this](db::Table&) { table(QStringLiteral("tblSystem")).close(); };
+    table(QStringLiteral("tblPilotLog")).events.afterClose = [this](db::Table&) { table(QStringLiteral("tblPLAcft")).close(); };
+}
+
+void TdmOps::wireStamps(db::Table& t)
+{
+    t.events.beforePost = [this](db::Table& posting) {
+        if (posting.findField(QStringLiteral("Modified")) && posting.findField(QStringLiteral("ModifiedBy")))
+            SetModifiedBy(posting, UserName);
+    };
+    t.events.afterScroll = [this](db::Table& scrolled) { CheckStickyEdit(scrolled); };
+}
+
+void TdmOps::wireSources()
+{
+    for (const char* name : kSources) {
+        const QString base = QString::fromLatin1(name);
+        auto* s = new db::DataSource(&table(QStringLiteral("tbl") + base), this);
+        s->setObjectName(QStringLiteral("dts") + base);
+        s->setAutoEdit(base == QLatin1String("PDLog"));
+        m_sources.insert(s->objectName(), s);
+    }
+    for (const char* name : kIdleOrder)
+        m_idleSources.append(SourceState{&source(QStringLiteral("dts") + QString::fromLatin1(name))});
+
+    // Every handler restarts its source's idle count, then calls the window's hook.
+    auto wire = [this](const char* name, std::function<void(db::DataSource&, db::Field*)> data,
+                       std::function<void(db::DataSource&)> state) {
+        db::DataSource& s = source(QString::fromLatin1(name));
+        s.onDataChange = [this, data](db::DataSource& src, db::Field* field) {
+            ResetInactivityFlag(src);
+            if (data)
+                data(src, field);
+        };
+        s.onStateChange = [this, state](db::DataSource& src) {
+            ResetInactivityFlag(src);
+            if (state)
+                state(src);
+        };
+    };
+    wire("dtsPilots", [this](db::DataSource& s, db::Field* f) { if (browsing(s)) call(PilotsOnDataChange, s, f); },
+         [this](db::DataSource& s) { call(PilotsOnStateChange, s); });
+    wire("dtsRatings", [this](db::DataSource& s, db::Field* f) { call(PilotsOnDataChange, s, f); },
+         [this](db::DataSource& s) { call(RatingsOnStateChange, s); });
+    wire("dtsChkRides", [this](db::DataSource& s, db::Field* f) { call(ChkRidesOnDataChange, s, f); },
+         [this](db::DataSource& s) { call(ChkRidesOnStateChange, s); });
+    wire("dtsShiftLog", nullptr, [this](db::DataSource& s) { call(ShiftLogOnStateChange, s); });
+    wire("dtsPilotLog", nullptr, [this](db::DataSource& s) { call(PilotLogOnStateChange, s); });
+    wire("dtsPDLog", [this](db::DataSource& s, db::Field* f) { call(PDLogOnDataChange, s, f); },
+         [this](db::DataSource& s) { call(PDLogOnStateChange, s); });
+    wire("dtsAircraft",
+         [this](db::DataSource& s, db::Field* f) {
+             if (!browsing(s))
+                 return;
+             if (AircraftEngineColumns)
+                 AircraftEngineColumns();
+             call(AircraftOnDataChange, s, f);
+         },
+         [this](db::DataSource& s) { call(AircraftOnStateChange, s); });
+    wire("dtsAcftLog", nullptr, [this](db::DataSource& s) { call(AcftLogOnStateChange, s); });
+    wire("dtsAcftInsp", [this](db::DataSource& s, db::Field* f) { call(AcftInspOnDataChange, s, f); },
+         [this](db::DataSource& s) { call(AcftInspOnStateChange, s); });
+    wire("dtsSquawk", nullptr, [this](db::DataSource& s) { call(SquawkOnStateChange, s); });
+    wire("dtsFltLog", [this](db::DataSource& s, db::Field* f) { if (browsing(s)) call(FltLogOnDataChange, s, f); },
+         [this](db::DataSource& s) { call(FltLogOnStateChange, s); });
+    wire("dtsFltLeg", [this](db::DataSource& s, db::Field* f) { if (browsing(s)) call(FltLegOnDataChange, s, f); },
+         [this](db::DataSource& s) { call(FltLegOnStateChange, s); });
+    wire("dtsFltSqk", nullptr, [this](db::DataSource& s) { call(FltSqkOnStateChange, s); });
+    wire("dtsPassenger", [this](db::DataSource& s, db::Field* f) { call(PassengerOnDataChange, s, f); },
+         [this](db::DataSource& s) { call(PassengerOnStateChange, s); });
+    wire("dtsAirports", nullptr, [this](db::DataSource& s) { call(AirportsOnStateChange, s); });
+    wire("dtsRoutes", nullptr, [this](db::DataSource& s) { call(RoutesOnStateChange, s); });
+    wire("dtsUsers", nullptr, nullptr);
+}
+
+db::Table& TdmOps::table(const QString& name) const
+{
+    db::Table* t = m_tables.value(name);
+    if (!t)
+        throw db::DbError(db::ErrorCode::General, QStringLiteral("No table object %1").arg(name));
+    return *t;
+}
+
+db::DataSource& TdmOps::source(const QString& name) const
+{
+    db::DataSource* s = m_sources.value(name);
+    if (!s)
+        throw db::DbError(db::ErrorCode::General, QStringLiteral("No data source %1").arg(name));
+    return *s;
+}
+
+// ---- connection ---------------------------------------------------------------------
+
+void TdmOps::setOpsConnection(std::unique_ptr<db::Connection> connection, bool isLocalData)
+{
+    DisconnectData();
+    m_ops = std::move(connection);
+    m_isLocalData = isLocalData;
+    for (const TableSpecRow& spec : kTables)
+        table(QString::fromLatin1(spec.object)).setConnection(spec.home == Home::Ops ? m_ops.get() : m_session.get());
+}
+
+void TdmOps::DisconnectData()
+{
+    if (!m_ops)
+        return;
+    OpenOpsTables(false);
+    for (const TableSpecRow& spec : kTables)
+        if (spec.home == Home::Ops) {
+            db::Table& t = table(QString::fromLatin1(spec.object));
+            t.close();
+            t.setConnection(nullptr);
+        }
+    m_airportsCount = m_pilotGroupCount = m_aircraftGroupCount = m_flightGroupCount = 0;
+    m_ops.reset();
+}
+
+// ---- table groups -------------------------------------------------------------------
+
+bool TdmOps::allActive(const QStringList& objects) const
+{
+    for (const QString& name : objects)
+        if (!table(name).isActive())
+            return false;
+    return true;
+}
+
+bool TdmOps::openGroup(int& counter, const QStringList& openOrder, const QStringList& closeOrder,
+                       const QStringList& required, bool open)
+{
+    if (!m_ops)
+        return false;
+    if (m_isLocalData) {
+        BusyCursor busy;
+        if (open) {
+            if (counter < 1)
+                for (const QString& name : openOrder)
+                    table(name).open();
+            ++counter;
+        } else if (--counter < 1) {
+            counter = 0;
+            for (const QString& name : closeOrder)
+                table(name).close();
+        }
+    }
+    return allActive(required);
+}
+
+bool TdmOps::OpenPilotGroup(bool open)
+{
+    const QStringList group = names({"tblCurSync", "tblPDLog", "tblChkRides", "tblRatings", "tblPilotLog", "tblShiftLog",
+                                     "tblPilots"});
+    // Masters open before their details so that the details follow them at once.
+    QStringList openOrder = group;
+    openOrder.move(openOrder.indexOf(QStringLiteral("tblPilots")), 0);
+    return openGroup(m_pilotGroupCount, openOrder, group, group, open);
+}
+
+bool TdmOps::OpenAircraftGroup(bool open)
+{
+    const QStringList group = names({"tblAircraft", "tblAcftLog", "tblAcftInsp", "tblSquawk"});
+    return openGroup(m_aircraftGroupCount, group, group, group, open);
+}
+
+bool TdmOps::OpenFlightGroup(bool open)
+{
+    return openGroup(m_flightGroupCount, names({"tblFltLog", "tblPassenger", "tblFltLeg", "tblFltSqk"}),
+                     names({"tblPassenger", "tblFltLog", "tblFltSqk", "tblFltAcft"}),
+                     names({"tblFltLog", "tblFltLeg", "tblFltSqk", "tblPassenger"}), open);
+}
+
+bool TdmOps::OpenAirports(bool open)
+{
+    const QStringList airports{QStringLiteral("tblAirports")};
+    return openGroup(m_airportsCount, airports, airports, airports, open);
+}
+
+QStringList TdmOps::operationsTables() const
+{
+    return names({"tblCurSync", "tblPassenger", "tblFltLeg", "tblFltSqk", "tblFltLog", "tblAircraft", "tblAcftLog",
+                  "tblAcftInsp", "tblSquawk", "tblChkRides", "tblPDLog", "tblRatings", "tblPilotLog", "tblShiftLog",
+                  "tblPilots", "tblAirports", "tblSystem", "tblFltAcft", "tblOptions"});
+}
+
+bool TdmOps::OpenOpsTables(bool active)
+{
+    bool ok = true;
+    for (const QString& name : operationsTables()) {
+        try {
+            table(name).setActive(active && m_ops);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// ---- multi-record editing and idle posting ---------------------------------------------
+
+void TdmOps::SetStickyEdit(db::Table& t, bool on)
+{
+    m_stickyMarks[&t] = on && t.state() == db::Table::State::Edit ? 1 : 0;
+}
+
+void TdmOps::CheckStickyEdit(db::Table& t)
+{
+    if (m_stickyMarks.value(&t) <= 0 || !MultiRecordEdit || t.isEmpty() || t.isEditing())
+        return;
+    if (&t == &table(QStringLiteral("tblPilots")) && CanModifyCurrentPilot && !CanModifyCurrentPilot())
+        return;
+    EditWithRetry(t, 2, true);
+}
+
+void TdmOps::ResetInactivityFlag(db::DataSource& s)
+{
+    for (SourceState& state : m_idleSources)
+        if (state.source == &s)
+            state.idleCount = 0;
+    if (&s == m_itemsSource)
+        m_itemsIdleCount = 0;
+}
+
+bool TdmOps::PostIdleEdits()
+{
+    bool posted = false;
+    const int limit = DBIdleMins * 12;
+    auto postIfIdle = [&](db::DataSource* s, int& count) {
+        db::Table* t = s ? s->dataSet() : nullptr;
+        if (!t || !t->isEditing())
+            return;
+        if (count < limit) {
+            ++count;
+            return;
+        }
+        m_stickyMarks[t] = 0;
+        AutoPosting = true;
+        try {
+            t->post();
+        } catch (...) {
+            AutoPosting = false;
+            throw;
+        }
+        AutoPosting = false;
+        posted = true;
+    };
+    for (SourceState& state : m_idleSources)
+        postIfIdle(state.source, state.idleCount);
+    postIfIdle(m_itemsSource, m_itemsIdleCount);
+    if (posted)
+        dialogs().beep();
+    return posted;
+}
+
+// ---- guarded inserts ------------------------------------------------------------------
+
+void TdmOps::guardInserts(db::Table& t)
+{
+    m_insertAllowed[&t] = false;
+    auto previous = t.events.beforeInsert;
+    t.events.beforeInsert = [this, previous](db::Table& inserting) {
+        if (!m_insertAllowed.value(&inserting))
+            throw db::SilentAbort();
+        if (previous)
+            previous(inserting);
+    };
+}
+
+void TdmOps::guardedInsert(db::Table& t, const std::function<void()>& defaults)
+{
+    m_insertAllowed[&t] = true;
+    try {
+        t.append();
+    } catch (...) {
+        m_insertAllowed[&t] = false;
+        throw;
+    }
+    m_insertAllowed[&t] = false;
+    if (defaults)
+        defaults();
+}
+
+// ---- keyboard stepping ----------------------------------------------------------------
+
+void TdmOps::IncDecField(db::Field& field, int sign, StepControl control, int tag)
+{
+    if (!field.table().isEditing() || field.isReadOnly())
+        return;
+    const db::FieldType type = field.type();
+    switch (control) {
+    case StepControl::PictureEntry:
+        if (type == db::FieldType::Time)
+            IncDecTimeField(field, sign);
+        return;
+    case StepControl::NumericEntry:
+        field.setValue(field.asFloat() + sign * (db::isFloatType(type) ? 0.1 : 1.0));
+        return;
+    case StepControl::DataEdit:
+        break;
+    }
+    if (type == db::FieldType::Date) {
+        const QDate d = field.isNull() ? QDate::currentDate() : field.asDate();
+        field.setValue(d.addDays(sign));
+    } else if (db::isFloatType(type)) {
+        field.setValue(field.asFloat() + sign * (1.0 / std::max(tag, 1)));
+    } else if (db::isNumericType(type)) {
+        field.setValue(field.asInteger() + sign);
+    }
+}
+
+void TdmOps::IncDecTimeField(db::Field& field, int stepMinutes)
+{
+    field.setValue(StepTimeOfDay(stepMinutes, field.asTime()));
+}
+
+void TdmOps::CalcClick(db::Field& field, bool readOnly, bool clear, double value)
+{
+    if (readOnly || !field.table().isEditing())
+        return;
+    field.setValue(clear ? 0.0 : value);
+}
+
+// ---- display formats, filters ------------------------------------------------------------
+
+void TdmOps::ApplyDisplayFormats(const QString& dateFormat, const QString& timeFormat)
+{
+    for (db::Table* t : std::as_const(m_tables)) {
+        for (const auto& f : t->fields()) {
+            switch (f->type()) {
+            case db::FieldType::Timestamp:
+                f->setDisplayFormat(dateFormat + QLatin1Char(' ') + timeFormat);
+                break;
+            case db::FieldType::Date:
+            case db::FieldType::CompactDate:
+                f->setDisplayFormat(dateFormat);
+                break;
+            case db::FieldType::Time:
+                f->setDisplayFormat(timeFormat);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void TdmOps::SetLogbookTag(TLogbookTag tag)
+{
+    if (tag == m_logbookTag)
+        return;
+    m_logbookTag = tag;
+    db::Table& log = table(QStringLiteral("tblPilotLog"));
+    log.setFilter(tag == TLogbookTag::ltRecent  ? QStringLiteral("InitializationRecord = FALSE")
+                  : tag == TLogbookTag::ltInitial ? QStringLiteral("InitializationRecord = TRUE")
+                                                  : QString());
+    log.setFiltered(tag != TLogbookTag::ltAll);
+    if (log.isActive())
+        log.first();
+}
+
+void TdmOps::SetAcftInspTag(TInspTag tag)
+{
+    if (tag == m_inspTag)
+        return;
+    m_inspTag = tag;
+    db::Table& insp = table(QStringLiteral("tblAcftInsp"));
+    insp.setFilter(tag == TInspTag::itInsp ? QStringLiteral("Component = FALSE")
+                   : tag == TInspTag::itComp ? QStringLiteral("Component = TRUE")
+                                             : QString());
+    insp.setFiltered(tag != TInspTag::itAll);
+    if (insp.isActive())
+        insp.refresh();
+}
+
+// ---- session tables -------------------------------------------------------------------
+
+void TdmOps::CreateSessionTables()
+{
+    const QString folder = os::Folders::sessionFolder();
+    QDir().mkpath(folder);
+    table(QStringLiteral("tblNewLog")).close();
+    m_session = db::Connection::openLocalFolder(folder);
+    wg::CreateSessionTables(*m_session);
+    table(QStringLiteral("tblNewLog")).setConnection(m_session.get());
+}
+
+void TdmOps::DeleteSessionTables()
+{
+    if (!m_session)
+        return;
+    table(QStringLiteral("tblNewLog")).close();
+    table(QStringLiteral("tblNewLog")).setConnection(nullptr);
+    const QString folder = m_session->location();
+    m_session.reset();
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({db::Connection::databaseFileName() + QLatin1Char('*')}, QDir::Files))
+        dir.remove(name);
+}
+
+} // namespace wg

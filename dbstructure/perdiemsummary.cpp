@@ -1,0 +1,89 @@
+#include "perdiemsummary.h"
+
+#include "datacore/timecalc.h"
+#include "platform/db/table.h"
+
+namespace wg {
+
+namespace {
+
+TDateTime zuluMoment(db::Table& legs, const QString& dateField, const QString& timeField, const QString& stampField)
+{
+    db::Field* time = legs.field(timeField);
+    if (time->isNull())
+        return TDateTime::fromQt(legs.field(stampField)->asDateTime());
+    const TDateTime local = TDateTime::fromParts(legs.field(dateField)->asDate(), time->asTime());
+    return AddZoneHours(legs.field(QStringLiteral("Zone"))->asInteger(), local);
+}
+
+double overnightCost(db::Table& legs)
+{
+    return legs.field(QStringLiteral("PD_Overnights"))->asInteger() * legs.field(QStringLiteral("PD_Ov_Rate"))->asFloat();
+}
+
+} // namespace
+
+bool InHighCostSeason(int month, int start, int end)
+{
+    if (start == 0 || end == 0)
+        return false;
+    if (start == end)
+        return month == start;
+    if (start < end)
+        return start <= month && month <= end;
+    return month >= start || month <= end;
+}
+
+double OvernightRate(bool international, const HighCostSeasons& seasons, int month)
+{
+    if (international || InHighCostSeason(month, seasons.start1, seasons.end1)
+        || InHighCostSeason(month, seasons.start2, seasons.end2))
+        return kHighCostOvernightRate;
+    return kStandardOvernightRate;
+}
+
+TDateTime LegStartTime(db::Table& legs)
+{
+    return zuluMoment(legs, QStringLiteral("On_Date"), QStringLiteral("On_Time"), QStringLiteral("Out_TS"));
+}
+
+TDateTime LegEndTime(db::Table& legs)
+{
+    return zuluMoment(legs, QStringLiteral("Off_Date"), QStringLiteral("Off_Time"), QStringLiteral("In_TS"));
+}
+
+PerDiemSummary SummarizeLegs(db::Table& legs, const QDate& today)
+{
+    PerDiemSummary summary;
+    summary.tripDate = today;
+    legs.first();
+    if (legs.eof())
+        return summary;
+
+    summary.tripDate = legs.field(QStringLiteral("Dep_Date"))->asDate();
+    summary.route = legs.field(QStringLiteral("From"))->asString() + QLatin1Char('-') + legs.field(QStringLiteral("To"))->asString();
+    bool international = legs.field(QStringLiteral("PD_Intl_Leg"))->asBoolean();
+    TDateTime segmentStart = LegStartTime(legs);
+    TDateTime segmentEnd = LegEndTime(legs);
+    summary.totalOvernight += overnightCost(legs);
+
+    auto closeSegment = [&] {
+        (international ? summary.internationalHours : summary.domesticHours) += TenthsBetween(segmentEnd, segmentStart);
+    };
+    for (legs.next(); !legs.eof(); legs.next()) {
+        summary.route += QLatin1Char('-') + legs.field(QStringLiteral("To"))->asString();
+        summary.totalOvernight += overnightCost(legs);
+        const bool legInternational = legs.field(QStringLiteral("PD_Intl_Leg"))->asBoolean();
+        if (legInternational != international) {
+            closeSegment();
+            international = legInternational;
+            // The ground time between the segments belongs to the new one.
+            segmentStart = segmentEnd;
+        }
+        segmentEnd = LegEndTime(legs);
+    }
+    closeSegment();
+    return summary;
+}
+
+} // namespace wg

@@ -1,0 +1,232 @@
+#include "datacore/dmops.h"
+#include "dbstructure/aliasregistry.h"
+#include "dbstructure/verifystructure.h"
+#include "platform/db/schema.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/os/clock.h"
+#include "platform/os/folders.h"
+#include "support/backends.h"
+
+#include <QDir>
+
+using namespace wg;
+using namespace wg::db;
+
+namespace {
+
+// The module over a data location built from the shipped structure file.
+class OpsModule : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        const QDir scratch(scratchFolder());
+        os::Folders::setProgramFolder(scratch.filePath(QStringLiteral("program")));
+        os::Folders::setSessionFolder(scratch.filePath(QStringLiteral("program/Session")));
+        os::Folders::setConfigFolder(scratch.filePath(QStringLiteral("config")));
+        SetAliasPath(QStringLiteral("WINGLDGR"), location(), TableType::ADT);
+        ASSERT_TRUE(VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"),
+                                            true, &db()));
+        os::Clock::setSleeper([](int) {});
+        ops = std::make_unique<TdmOps>();
+        ops->setOpsConnection(connectAgain(), true);
+    }
+    void TearDown() override
+    {
+        ops.reset();
+        os::Folders::reset();
+        os::Clock::reset();
+        BackendTest::TearDown();
+    }
+
+    void addPilot(const QString& number, const QString& name)
+    {
+        Table& pilots = ops->table(QStringLiteral("tblPilots"));
+        pilots.append();
+        pilots.field(QStringLiteral("Pilot_No"))->setValue(number);
+        pilots.field(QStringLiteral("Last_Name"))->setValue(name);
+        pilots.post();
+    }
+
+    void addLogEntry(const QString& entry, const QDate& date)
+    {
+        Table& log = ops->table(QStringLiteral("tblPilotLog"));
+        log.append();
+        log.field(QStringLiteral("Entry_No"))->setValue(entry);
+        log.field(QStringLiteral("Dep_Date"))->setValue(date);
+        log.post();
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TdmOps> ops;
+};
+
+TEST_P(OpsModule, AGroupOpenedTwiceClosesAfterTheSecondClose)
+{
+    EXPECT_TRUE(ops->OpenPilotGroup(true));
+    EXPECT_TRUE(ops->OpenPilotGroup(true));
+    EXPECT_TRUE(ops->OpenPilotGroup(false));
+    EXPECT_TRUE(ops->table(QStringLiteral("tblPilots")).isActive());
+    EXPECT_FALSE(ops->OpenPilotGroup(false));
+    EXPECT_FALSE(ops->table(QStringLiteral("tblPilots")).isActive());
+    EXPECT_FALSE(ops->table(QStringLiteral("tblPilotLog")).isActive());
+
+    EXPECT_TRUE(ops->OpenFlightGroup(true));
+    EXPECT_TRUE(ops->OpenAircraftGroup(true));
+    EXPECT_TRUE(ops->OpenAirports(true));
+    ops->DisconnectData();
+    EXPECT_FALSE(ops->table(QStringLiteral("tblFltLog")).isActive());
+    EXPECT_FALSE(ops->OpenFlightGroup(true)) << "no connection, no group";
+}
+
+TEST_P(OpsModule, DetailsFollowTheirMasterAndPostsAreStamped)
+{
+    ASSERT_TRUE(ops->OpenPilotGroup(true));
+    addPilot(QStringLiteral("P1"), QStringLiteral("Baker"));
+    addLogEntry(QStringLiteral("E1"), QDate(2026, 1, 5));
+    addPilot(QStringLiteral("P2"), QStringLiteral("Adams"));
+    EXPECT_TRUE(ops->table(QStringLiteral("tblPilotLog")).isEmpty()) << "the new pilot has no entries";
+    Table& pilots = ops->table(QStringLiteral("tblPilots"));
+    EXPECT_TRUE(pilots.locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    Table& log = ops->table(QStringLiteral("tblPilotLog"));
+    EXPECT_EQ(log.recordCount(), 1);
+    EXPECT_EQ(log.field(QStringLiteral("Pilot_No"))->asString(), QStringLiteral("P1"));
+    EXPECT_EQ(log.field(QStringLiteral("ModifiedBy"))->asString(), QStringLiteral("(unknown)"));
+    EXPECT_FALSE(log.field(QStringLiteral("Modified"))->isNull());
+
+    // A logbook post marks the currency results stale.
+    Table& sync = ops->table(QStringLiteral("tblCurSync"));
+    sync.refresh();
+    EXPECT_EQ(sync.recordCount(), 1);
+    EXPECT_FALSE(sync.field(QStringLiteral("Last_PilotLog_Update"))->isNull());
+}
+
+TEST_P(OpsModule, MultiRecordEditingCarriesTheEditToTheNextRecord)
+{
+    ASSERT_TRUE(ops->OpenPilotGroup(true));
+    addPilot(QStringLiteral("P1"), QStringLiteral("Baker"));
+    for (int day = 1; day <= 3; ++day)
+        addLogEntry(QStringLiteral("E%1").arg(day), QDate(2026, 1, day));
+    Table& log = ops->table(QStringLiteral("tblPilotLog"));
+
+    for (const bool multi : {true, false}) {
+        ops->MultiRecordEdit = multi;
+        log.first();
+        log.edit();
+        ops->SetStickyEdit(log, true);
+        log.field(QStringLiteral("Notes"))->setValue(QStringLiteral("changed"));
+        log.next();
+        EXPECT_EQ(log.state(), multi ? Table::State::Edit : Table::State::Browse) << multi;
+        EXPECT_EQ(log.field(QStringLiteral("Entry_No"))->asString(), QStringLiteral("E2"));
+        log.cancel();
+        ops->SetStickyEdit(log, false);
+        log.first();
+        EXPECT_EQ(log.field(QStringLiteral("Notes"))->asString(), QStringLiteral("changed")) << "moving posted it";
+    }
+}
+
+TEST_P(OpsModule, IdleEditsArePostedAfterTheirOwnQuietTimeWithOneBeep)
+{
+    ASSERT_TRUE(ops->OpenPilotGroup(true));
+    addPilot(QStringLiteral("P1"), QStringLiteral("Baker"));
+    Table& pilots = ops->table(QStringLiteral("tblPilots"));
+    ops->DBIdleMins = 1; // 12 ticks of 5 seconds
+    pilots.edit();
+    pilots.field(QStringLiteral("First_Name"))->setValue(QStringLiteral("Ann"));
+    for (int tick = 0; tick < 11; ++tick)
+        EXPECT_FALSE(ops->PostIdleEdits());
+    pilots.field(QStringLiteral("First_Name"))->setValue(QStringLiteral("Anne")); // typing restarts the count
+    for (int tick = 0; tick < 12; ++tick)
+        EXPECT_FALSE(ops->PostIdleEdits()) << tick;
+    EXPECT_TRUE(ops->PostIdleEdits());
+    EXPECT_EQ(pilots.state(), Table::State::Browse);
+    EXPECT_EQ(pilots.field(QStringLiteral("First_Name"))->asString(), QStringLiteral("Anne"));
+    EXPECT_EQ(dialogs.beeps(), 1);
+    EXPECT_FALSE(ops->AutoPosting);
+
+    ops->DBIdleMins = 0;
+    pilots.edit();
+    EXPECT_TRUE(ops->PostIdleEdits()) << "0 minutes posts at the next tick";
+}
+
+TEST_P(OpsModule, GuardedInsertsOnlyThroughTheModule)
+{
+    ASSERT_TRUE(ops->OpenAircraftGroup(true));
+    Table& aircraft = ops->table(QStringLiteral("tblAircraft"));
+    ops->guardInserts(aircraft);
+    EXPECT_THROW(aircraft.append(), SilentAbort);
+    EXPECT_EQ(aircraft.state(), Table::State::Browse);
+    ops->guardedInsert(aircraft, [&] { aircraft.field(QStringLiteral("Acft_No"))->setValue(QStringLiteral("A1")); });
+    EXPECT_EQ(aircraft.state(), Table::State::Insert);
+    aircraft.post();
+    EXPECT_EQ(aircraft.recordCount(), 1);
+    EXPECT_THROW(aircraft.append(), SilentAbort) << "the permission does not outlive the insert";
+}
+
+TEST_P(OpsModule, KeyboardSteppingAndCalcClick)
+{
+    ASSERT_TRUE(ops->OpenPilotGroup(true));
+    addPilot(QStringLiteral("P1"), QStringLiteral("Baker"));
+    addLogEntry(QStringLiteral("E1"), QDate(2026, 1, 5));
+    Table& log = ops->table(QStringLiteral("tblPilotLog"));
+    Field& out = *log.field(QStringLiteral("Time_Out"));
+    Field& date = *log.field(QStringLiteral("Dep_Date"));
+    Field& block = *log.field(QStringLiteral("Block_Time"));
+
+    ops->IncDecField(date, +1, StepControl::DataEdit);
+    EXPECT_EQ(date.asDate(), QDate(2026, 1, 5)) << "nothing while browsing";
+    log.edit();
+    out.setValue(QTime(0, 0));
+    ops->IncDecField(out, -1, StepControl::PictureEntry);
+    EXPECT_EQ(out.asTime(), QTime(23, 59));
+    EXPECT_EQ(date.asDate(), QDate(2026, 1, 5)) << "the date stays";
+    ops->IncDecField(out, +1, StepControl::PictureEntry);
+    EXPECT_EQ(out.asTime(), QTime(0, 0));
+    ops->IncDecField(date, -1, StepControl::DataEdit);
+    EXPECT_EQ(date.asDate(), QDate(2026, 1, 4));
+    block.setValue(1.0);
+    ops->IncDecField(block, +1, StepControl::DataEdit, 10);
+    EXPECT_DOUBLE_EQ(block.asFloat(), 1.1);
+    ops->IncDecField(block, -1, StepControl::NumericEntry);
+    EXPECT_NEAR(block.asFloat(), 1.0, 1e-9);
+    ops->CalcClick(block, false, true, 5.0);
+    EXPECT_DOUBLE_EQ(block.asFloat(), 0.0);
+    ops->CalcClick(block, true, false, 5.0);
+    EXPECT_DOUBLE_EQ(block.asFloat(), 0.0) << "a read-only control is left alone";
+    log.cancel();
+}
+
+TEST_P(OpsModule, HooksReachWindowsAfterTheModulesOwnHandling)
+{
+    ASSERT_TRUE(ops->OpenPilotGroup(true));
+    addPilot(QStringLiteral("P1"), QStringLiteral("Baker"));
+    int dataChanges = 0;
+    ops->PilotsOnDataChange = [&](DataSource&, Field*) { ++dataChanges; };
+    Table& pilots = ops->table(QStringLiteral("tblPilots"));
+    pilots.edit();
+    pilots.field(QStringLiteral("First_Name"))->setValue(QStringLiteral("Ann"));
+    EXPECT_EQ(dataChanges, 0) << "pilot data changes reach the window only while browsing";
+    pilots.post();
+    EXPECT_GT(dataChanges, 0);
+    ops->PilotsOnDataChange = nullptr;
+}
+
+TEST_P(OpsModule, SessionTablesLiveWithTheModule)
+{
+    Table newLog(&ops->adcSession(), QStringLiteral("NewLog.ADT"));
+    newLog.setIndexName(QStringLiteral("LEG"));
+    newLog.open();
+    EXPECT_TRUE(newLog.isEmpty());
+    EXPECT_TRUE(schema::tableExists(ops->adcSession(), QStringLiteral("CURRENCY")));
+    EXPECT_TRUE(schema::findIndex(ops->adcSession(), QStringLiteral("CURRENCY"), QStringLiteral("ByPilotType")).has_value());
+    newLog.close();
+    const QString session = os::Folders::sessionFolder();
+    ops.reset();
+    EXPECT_TRUE(QDir(session).entryList({QStringLiteral("wingldgr.db*")}, QDir::Files).isEmpty());
+}
+
+WG_BOTH_BACKENDS(OpsModule);
+
+} // namespace
