@@ -39,15 +39,18 @@ QString claimNumber(db::Table& flights, const QString& wanted, const QString& ol
     }
 }
 
-void renumberFlight(db::Table& flights)
+// True when the flight took a new number.
+bool renumberFlight(db::Table& flights)
 {
     const QString wanted = flights.field(QStringLiteral("Flight_No"))->asString().trimmed();
     const QString old = flights.field(QStringLiteral("Log_No"))->asString();
     if (wanted.isEmpty() || wanted == old)
-        return;
+        return false;
     const QString number = claimNumber(flights, wanted, old);
-    if (number != old)
-        RenameFlightLogNumber(*flights.connection(), old, number, flights.field(QStringLiteral("Closed"))->asBoolean());
+    if (number == old)
+        return false;
+    RenameFlightLogNumber(*flights.connection(), old, number, flights.field(QStringLiteral("Closed"))->asBoolean());
+    return true;
 }
 
 // Moves every record of the filtered view to the new number; each one leaves the view
@@ -70,18 +73,16 @@ void RenumberFlights(db::Table& flights, const std::function<void()>& afterRecor
 {
     flights.setIndexName(QStringLiteral("PRIMARY"));
     // A changed number moves the flight within the order, so a pass can skip or revisit
-    // flights; a pass that meets each flight once has seen them all.
-    for (;;) {
-        const int total = flights.recordCount();
-        int visited = 0;
+    // flights, even while meeting as many as the table holds. Only a pass that changes
+    // nothing has surely seen every flight.
+    bool changed = true;
+    while (changed) {
+        changed = false;
         for (flights.first(); !flights.eof(); flights.next()) {
-            ++visited;
-            renumberFlight(flights);
+            changed = renumberFlight(flights) || changed;
             if (afterRecord)
                 afterRecord();
         }
-        if (visited == total)
-            return;
     }
 }
 
