@@ -1,5 +1,8 @@
 #include "structurefile.h"
 
+#include "platform/db/fielddef.h"
+#include "platform/db/indexdef.h"
+
 #include <QFile>
 #include <stdexcept>
 
@@ -48,6 +51,70 @@ QStringList ReadStructureFile(const QString& path)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     return lines;
+}
+
+namespace {
+// Reads statements until the keyword; the end of the lines is an invalid file.
+StructureStatement readUntil(const QStringList& lines, int& index, const char* keyword)
+{
+    bool end = false;
+    for (;;) {
+        StructureStatement s = NextStatement(lines, index, end);
+        if (end)
+            throw InvalidStructureFile();
+        if (s.keyword == QLatin1String(keyword))
+            return s;
+    }
+}
+
+StructureTable readTableBlock(const QStringList& lines, int& index)
+{
+    StructureTable block;
+    block.name = readUntil(lines, index, "TABLE").argument.trimmed().toUpper();
+    bool end = false;
+    for (;;) {
+        const StructureStatement s = NextStatement(lines, index, end);
+        if (end)
+            throw InvalidStructureFile();
+        if (s.keyword == QLatin1String("FIELD"))
+            block.fields += s.argument.trimmed();
+        else if (s.keyword == QLatin1String("FIELD_END"))
+            break;
+    }
+    for (;;) {
+        const StructureStatement s = NextStatement(lines, index, end);
+        if (end)
+            throw InvalidStructureFile();
+        if (s.keyword == QLatin1String("INDEX"))
+            block.indexes << s.argument.trimmed();
+        else if (s.keyword == QLatin1String("INDEX_END"))
+            break;
+    }
+    return block;
+}
+} // namespace
+
+ParsedStructure ParseStructure(const QStringList& lines, const QString& alias)
+{
+    int index = 0;
+    ParsedStructure parsed;
+    parsed.aliasArgument = readUntil(lines, index, "ALIAS").argument;
+    if (CommaItem(parsed.aliasArgument, 1) != alias)
+        throw InvalidStructureFile();
+    bool end = false;
+    for (;;) {
+        const StructureStatement s = NextStatement(lines, index, end);
+        if (end)
+            break;
+        if (s.keyword == QLatin1String("TABLE_BEGIN"))
+            parsed.tables << readTableBlock(lines, index);
+    }
+    for (const StructureTable& table : parsed.tables) {
+        db::parseFieldList(table.fields);
+        for (const QString& text : table.indexes)
+            db::parseIndexDef(text);
+    }
+    return parsed;
 }
 
 } // namespace wg

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <stdexcept>
 
 namespace wg {
 
@@ -21,5 +22,28 @@ QString CommaItem(const QString& text, int n);
 
 // The lines of a structure file; throws std::runtime_error when it cannot be read.
 QStringList ReadStructureFile(const QString& path);
+
+// One table block: its name (upper case), its joined field list and its index texts.
+struct StructureTable {
+    QString name;
+    QString fields;
+    QStringList indexes;
+};
+
+// The ALIAS argument and every table block of a structure file, checked as a whole:
+// throws InvalidStructureFile for a missing ALIAS line, another alias (compared
+// exactly) or a block cut short, and DbError for a field or index text that does not
+// read. Nothing has been changed when it throws.
+struct ParsedStructure {
+    QString aliasArgument;
+    QList<StructureTable> tables;
+};
+ParsedStructure ParseStructure(const QStringList& lines, const QString& alias);
+
+// A structure file without ALIAS, for another alias, or ending inside a table block.
+class InvalidStructureFile : public std::runtime_error {
+public:
+    InvalidStructureFile() : std::runtime_error("Invalid Structure File") {}
+};
 
 } // namespace wg

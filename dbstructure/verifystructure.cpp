@@ -28,19 +28,6 @@ void report(const QString& text)
         progressHook()(text);
 }
 
-// Reads statements until the keyword; the end of the lines is an invalid file.
-StructureStatement readUntil(const QStringList& lines, int& index, const char* keyword)
-{
-    bool end = false;
-    for (;;) {
-        StructureStatement s = NextStatement(lines, index, end);
-        if (end)
-            throw InvalidStructureFile();
-        if (s.keyword == QLatin1String(keyword))
-            return s;
-    }
-}
-
 // Exclusive use of one table for as long as it is being changed.
 class TableUse {
 public:
@@ -59,47 +46,15 @@ private:
     bool m_exclusive;
 };
 
-struct TableBlock {
-    QString name;
-    QString fields;
-    QStringList indexes;
-};
-
-TableBlock readTableBlock(const QStringList& lines, int& index)
-{
-    TableBlock block;
-    block.name = readUntil(lines, index, "TABLE").argument.trimmed().toUpper();
-    bool end = false;
-    for (;;) {
-        const StructureStatement s = NextStatement(lines, index, end);
-        if (end)
-            throw InvalidStructureFile();
-        if (s.keyword == QLatin1String("FIELD"))
-            block.fields += s.argument.trimmed();
-        else if (s.keyword == QLatin1String("FIELD_END"))
-            break;
-    }
-    for (;;) {
-        const StructureStatement s = NextStatement(lines, index, end);
-        if (end)
-            throw InvalidStructureFile();
-        if (s.keyword == QLatin1String("INDEX"))
-            block.indexes << s.argument.trimmed();
-        else if (s.keyword == QLatin1String("INDEX_END"))
-            break;
-    }
-    return block;
-}
-
 // Creates the table from the block, with its tags, in one transaction.
-void createFromBlock(db::Connection& c, const TableBlock& block)
+void createFromBlock(db::Connection& c, const StructureTable& block)
 {
     db::schema::createTable(c, block.name, db::parseFieldList(block.fields));
     report(QStringLiteral("...creating index tags"));
     CreateIndexTags(c, block.name, block.indexes);
 }
 
-bool verifyTable(db::Connection& c, const TableBlock& block, const QString& backupFolder, bool changesAllowed)
+bool verifyTable(db::Connection& c, const StructureTable& block, const QString& backupFolder, bool changesAllowed)
 {
     if (block.name.isEmpty())
         return false;
@@ -165,28 +120,9 @@ bool VerifyDatabaseStructure(const QString& alias, const QString& structureFile,
 {
     // The whole file is read and checked before anything changes: a malformed file
     // changes no table.
-    const QStringList lines = ReadStructureFile(structureFile);
-    int index = 0;
-    const StructureStatement aliasLine = readUntil(lines, index, "ALIAS");
-    if (CommaItem(aliasLine.argument, 1) != alias)
-        throw InvalidStructureFile();
-    QList<TableBlock> blocks;
-    bool end = false;
-    while (true) {
-        const StructureStatement s = NextStatement(lines, index, end);
-        if (end)
-            break;
-        if (s.keyword == QLatin1String("TABLE_BEGIN"))
-            blocks << readTableBlock(lines, index);
-    }
-    for (const TableBlock& block : blocks) {
-        db::parseFieldList(block.fields);
-        for (const QString& text : block.indexes)
-            db::parseIndexDef(text);
-    }
-
-    QString location = resolveDefaultLocation(CommaItem(aliasLine.argument, 2));
-    TableType type = tableTypeFromLetter(CommaItem(aliasLine.argument, 3));
+    const ParsedStructure structure = ParseStructure(ReadStructureFile(structureFile), alias);
+    QString location = resolveDefaultLocation(CommaItem(structure.aliasArgument, 2));
+    TableType type = tableTypeFromLetter(CommaItem(structure.aliasArgument, 3));
     if (!GetAliasPath(alias, location, type))
         SetAliasPath(alias, location, type);
     const QString backupFolder = BackupFolder(location);
@@ -200,7 +136,7 @@ bool VerifyDatabaseStructure(const QString& alias, const QString& structureFile,
         own = db::Connection::open(location);
         c = own.get();
     }
-    for (const TableBlock& block : blocks)
+    for (const StructureTable& block : structure.tables)
         if (!verifyTable(*c, block, backupFolder, changesAllowed))
             return false;
     return true;

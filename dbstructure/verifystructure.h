@@ -1,5 +1,7 @@
 #pragma once
 
+#include "structurefile.h"
+
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -9,12 +11,6 @@ class Connection;
 }
 
 namespace wg {
-
-// A structure file without ALIAS, for another alias, or ending inside a table block.
-class InvalidStructureFile : public std::runtime_error {
-public:
-    InvalidStructureFile() : std::runtime_error("Invalid Structure File") {}
-};
 
 // Receives the verification's progress messages; unset means silent.
 using StructureProgressHook = std::function<void(const QString&)>;

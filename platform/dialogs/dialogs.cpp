@@ -13,6 +13,10 @@ public:
         qWarning().noquote() << text << "(answered No: no dialogs service)";
         return false;
     }
+    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption) override
+    {
+        return askYesNo(tone, text, caption);
+    }
     std::optional<QString> inputText(const QString&, const QString&, const QString&, bool) override
     {
         return std::nullopt;

@@ -16,6 +16,8 @@ public:
 
     virtual void message(MessageTone tone, const QString& text, const QString& caption = {}) = 0;
     virtual bool askYesNo(MessageTone tone, const QString& text, const QString& caption = {}) = 0;
+    // OK and Cancel: true on OK.
+    virtual bool askOkCancel(MessageTone tone, const QString& text, const QString& caption = {}) = 0;
     // nullopt when cancelled.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                              const QString& initial = {}, bool masked = false) = 0;

@@ -36,6 +36,11 @@ public:
 
     void message(MessageTone tone, const QString& text, const QString& caption) override;
     bool askYesNo(MessageTone tone, const QString& text, const QString& caption) override;
+    // Scripted like Yes/No: a scripted Yes is OK.
+    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption) override
+    {
+        return askYesNo(tone, text, caption);
+    }
     std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
                                      bool masked) override;
     std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& filter) override;

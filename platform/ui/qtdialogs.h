@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/dialogs/dialogs.h"
+
+#include <QPointer>
+
+namespace wg::ui {
+
+class WorkingWindow;
+
+// The dialogs service of the programs: Qt message boxes in the three tones with their
+// beeps, questions, input, file and folder dialogs, the hourglass and the progress
+// window.
+class QtDialogs final : public Dialogs {
+public:
+    QtDialogs();
+    ~QtDialogs() override;
+
+    void message(MessageTone tone, const QString& text, const QString& caption) override;
+    bool askYesNo(MessageTone tone, const QString& text, const QString& caption) override;
+    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption) override;
+    std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
+                                     bool masked) override;
+    std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    std::optional<QString> saveFile(const QString& caption, const QString& folder, const QString& proposedName,
+                                    const QString& filter) override;
+    std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
+    void beep() override;
+    void setBusy(bool busy) override;
+
+    void showWorking(const QString& caption, const QString& status, bool showProgress, Animation animation,
+                     bool showAbort) override;
+    void setWorkingCaption(const QString& caption) override;
+    void setWorkingStatus(const QString& status) override;
+    void setWorkingProgress(int percent) override;
+    bool workingCancelled() override;
+    void hideWorking() override;
+
+    // "Wingledger|*.WGM|All Files|*.*" in the original notation, as a Qt filter.
+    static QString qtFilter(const QString& filter);
+
+private:
+    QPointer<WorkingWindow> m_working;
+};
+
+} // namespace wg::ui
