@@ -39,6 +39,9 @@ public:
     void setOpsConnection(std::unique_ptr<db::Connection> connection, bool isLocalData);
     void DisconnectData();
     bool isConnected() const { return m_ops != nullptr; }
+    // The data folder (or server address) with its delimiter, and its revision.
+    QString DataPath;
+    int DBRevision = 0;
     bool IsLocalData() const { return m_isLocalData; }
 
     // Table objects and data sources, by their names (tblPilots, dtsPilots, ...).

@@ -1,43 +1,53 @@
+#include "datacore/dmops.h"
 #include "platform/db/connection.h"
 #include "platform/os/folders.h"
+#include "platform/os/singleinstance.h"
+#include "platform/ui/qtdialogs.h"
+#include "shell/banner.h"
+#include "shell/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
-#include <QStatusBar>
+#include <QTimer>
 
-// The operations program. Until its main window lands it opens the default data
-// folder beside the executable and shows where it is connected.
+// The operations program.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wingldgr"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Wingledger"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-wingldgr"));
 
-    const QString dataFolder = QDir(wg::os::Folders::programFolder()).filePath(QStringLiteral("Data"));
-    QDir().mkpath(dataFolder);
-    std::unique_ptr<wg::db::Connection> data;
-    try {
-        data = wg::db::Connection::open(dataFolder);
-    } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Wingledger"), QString::fromUtf8(e.what()));
+    // One instance per user session: a second start brings the first to the front.
+    wg::os::SingleInstance instance(QStringLiteral("wingldgr"));
+    if (!instance.isFirst())
+        return 0;
+
+    if (!QDir().mkpath(wg::os::Folders::sessionFolder())) {
+        QMessageBox::critical(nullptr, QStringLiteral("Wingledger"),
+                              QStringLiteral("[1006] Unable to create temporary data folder. See your system administrator."));
         return 1;
     }
+    wg::ui::QtDialogs dialogs;
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(QStringLiteral("Wingledger"));
-    auto* label = new QLabel(QStringLiteral("Wingledger"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPointSize(font.pointSize() * 2);
-    label->setFont(font);
-    window.setCentralWidget(label);
-    window.statusBar()->showMessage(QStringLiteral("Data: %1").arg(QDir::toNativeSeparators(data->location())));
-    window.resize(800, 500);
-    window.show();
+    auto banner = std::make_unique<wg::TfrmBanner>();
+    banner->show();
+    banner->setProgress(15);
+    wg::TdmOps ops;
+    banner->setProgress(45);
+    wg::TfrmMain mainWindow(ops);
+    banner->setProgress(100);
+    banner.reset();
+
+    QObject::connect(&instance, &wg::os::SingleInstance::activationRequested, &mainWindow, [&mainWindow] {
+        if (mainWindow.isMinimized())
+            mainWindow.showNormal();
+        mainWindow.raise();
+        mainWindow.activateWindow();
+    });
+    mainWindow.show();
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.FormShow(); });
     return QApplication::exec();
 }

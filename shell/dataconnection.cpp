@@ -1,0 +1,127 @@
+#include "dataconnection.h"
+
+#include "datacore/commonroutines.h"
+#include "datacore/dmops.h"
+#include "dbstructure/aliasregistry.h"
+#include "dbstructure/listfiles.h"
+#include "dbstructure/revisionupdate.h"
+#include "dbstructure/verifystructure.h"
+#include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/os/folders.h"
+
+#include <QDir>
+
+namespace wg {
+
+namespace {
+QString homeFile(const QString& name) { return QDir(os::Folders::programFolder()).filePath(name); }
+
+// The progress window, the hourglass and both progress hooks, for as long as the
+// preparation runs, whatever way it ends.
+class Preparation {
+public:
+    Preparation()
+    {
+        dialogs().showWorking(QStringLiteral("Preparing database..."), QStringLiteral("Working..."), false,
+                              Dialogs::Animation::None, false);
+        dialogs().setBusy(true);
+        SetStructureProgressHook([](const QString& text) { dialogs().setWorkingStatus(text); });
+    }
+    ~Preparation()
+    {
+        SetStructureProgressHook({});
+        SetRevisionProgressHook({});
+        dialogs().setBusy(false);
+        dialogs().hideWorking();
+    }
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
+};
+
+// Lists, structure and revision; false (with its message shown) when the data cannot be used.
+bool prepare(TdmOps& ops, db::Connection& data)
+{
+    Preparation preparation;
+    try {
+        if (ops.IsLocalData()) {
+            dialogs().setWorkingStatus(QStringLiteral("Checking standard lists..."));
+            CheckListFiles(homeFile(QStringLiteral("DataTemp.zip")), data);
+        }
+        if (!VerifyDatabaseStructure(kDataAlias, homeFile(QStringLiteral("wingldgr.ads")), ops.IsLocalData(), &data)) {
+            ShowError(QStringLiteral("[1003] Database structure needs to be updated. See your system administrator."));
+            return false;
+        }
+    } catch (const std::exception&) {
+        return false; // the list or structure step failed: no further message
+    }
+
+    dialogs().setWorkingStatus(QStringLiteral("Checking database revision number..."));
+    ops.DBRevision = ReadDBRevision(data, ops.DataPath);
+    if (ops.DBRevision == -1) {
+        ShowError(QStringLiteral("[1004] Unable to read database revision number. See your system administrator."));
+        return false;
+    }
+    if (ops.DBRevision != CurrentDBRevision) {
+        if (!ops.IsLocalData()) {
+            ShowError(QStringLiteral("[1005] Database needs to be updated. See your system administrator."));
+            return false;
+        }
+        SetRevisionProgressHook([](const QString& text) { dialogs().setWorkingStatus(text); });
+        try {
+            RevisionUpdate(data, ops.DataPath, ops.DBRevision);
+            ops.DBRevision = CurrentDBRevision;
+        } catch (const db::SilentAbort&) {
+            return false;
+        } catch (const std::exception& e) {
+            ShowError(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+void ConnectData(TdmOps& ops)
+{
+    ops.DisconnectData();
+    QString location;
+    if (!GetAliasPath(kDataAlias, location)) {
+        location = AddPathDelimiter(homeFile(QStringLiteral("Data")));
+        if (!EnsureDataFolder(location))
+            return;
+        SetAliasPath(kDataAlias, location, TableType::ADT);
+    }
+    ops.DataPath = location;
+    const bool local = IsLocalPath(location);
+
+    dialogs().showWorking(QStringLiteral("Establishing a connection to the server..."), QString(), false,
+                          Dialogs::Animation::Search, false);
+    std::unique_ptr<db::Connection> data;
+    try {
+        data = db::Connection::open(location);
+    } catch (const std::exception&) {
+        dialogs().hideWorking();
+        ShowError(local ? QStringLiteral("[1000] Unable to connect to local server. See your system administrator.")
+                        : QStringLiteral("[1001] Unable to connect to server at [%1]. See your system administrator.")
+                              .arg(location));
+        return;
+    }
+    dialogs().hideWorking();
+
+    ops.setOpsConnection(std::move(data), local);
+    if (!prepare(ops, *ops.adcOps())) {
+        ops.DisconnectData();
+        return;
+    }
+    if (!local) {
+        Preparation opening;
+        dialogs().setWorkingStatus(QStringLiteral("Opening data files..."));
+        if (!ops.OpenOpsTables(true)) {
+            ShowError(QStringLiteral("[1007] Unable to open data files. See your system administrator."));
+            ops.DisconnectData();
+        }
+    }
+}
+
+} // namespace wg

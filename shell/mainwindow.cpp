@@ -1,0 +1,382 @@
+#include "mainwindow.h"
+
+#include "aboutwindow.h"
+#include "dataconnection.h"
+#include "idleclose.h"
+#include "inactivity.h"
+#include "datacore/commonroutines.h"
+#include "datacore/dmops.h"
+#include "datacore/timezonerefresh.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ui/helpviewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace wg {
+
+namespace {
+constexpr int kMainHelpContext = 1011;
+constexpr int kIdleTickMs = 5000;
+
+// The menus that need a connection, and the toolbar buttons that do.
+const char* const kDataMenus[] = {"mnuLogs", "mnuReports", "mnuConfiguration", "mnuActivities", "mnuLists"};
+const char* const kDataButtons[] = {"btnFlightLog", "btnAircraftLog", "btnPilotLog", "btnUpdateFuel", "btnClockIn",
+                                    "btnClockOut",  "btnLaunch",      "btnStandardReports", "btnCustRep"};
+// Commands whose windows arrive with their subsystems: shown, never enabled yet.
+const char* const kNotYetBuilt[] = {
+    "fmDBMaint",  "fmLogin",      "fmPswd",     "lmFlitLog",  "lmAircraft", "lmPilot",       "lmAirports",
+    "lmTypes",    "lmCategories", "lmClasses",  "lmActions",  "lmDelay",    "lmGAMA",        "lmRoutes",
+    "lmCustomers", "lmPayTypes",  "amLaunch",   "amClockIn",  "amClockOut", "amFuelUpd",     "amWBClear",
+    "amBackup",   "rmStandardReports", "rmCustomReports", "cmOptions", "cmLogForm", "hmProblem"};
+} // namespace
+
+TfrmMain::TfrmMain(TdmOps& ops, QWidget* parent)
+    : QMainWindow(parent)
+    , m_ops(ops)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Wingledger"));
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+
+    // A full-width strip along the top of the screen.
+    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                                       : QRect(0, 0, 1280, 1024);
+    setGeometry(screen.left(), screen.top(), screen.width(), 120);
+    setMinimumSize(102, 120);
+    setMaximumSize(screen.width() + 10, screen.height() + 10);
+
+    copyToggles();
+    ShowButtons();
+
+    m_inactivity = new InactivityMonitor(this);
+    m_inactivity->postIdleEdits = [this] { m_ops.PostIdleEdits(); };
+    m_inactivity->beep = [] { dialogs().beep(); };
+    m_inactivity->closeLayer = [this] { CloseIdleWindows(); };
+    m_inactivity->watchApplication();
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setInterval(kIdleTickMs);
+    connect(m_idleTimer, &QTimer::timeout, this, [this] {
+        // The tick pauses its own timer; an error reaches the default display and the
+        // timer goes on.
+        m_idleTimer->stop();
+        try {
+            m_inactivity->tick();
+        } catch (const std::exception& e) {
+            ShowError(QString::fromUtf8(e.what()));
+        }
+        if (!m_closingForIdle)
+            m_idleTimer->start();
+    });
+    EnableMenu(false);
+    UpdateStatusBar();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QAction* TfrmMain::addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& hint)
+{
+    auto* a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setStatusTip(hint);
+    a->setToolTip(hint.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : hint);
+    m_actions.insert(name, a);
+    return a;
+}
+
+QAction* TfrmMain::addToggle(QMenu* menu, const QString& name, const QString& caption, bool checked, const QString& hint)
+{
+    QAction* a = addCommand(menu, name, caption, hint);
+    a->setCheckable(true);
+    a->setChecked(checked);
+    connect(a, &QAction::toggled, this, [this] { copyToggles(); });
+    return a;
+}
+
+void TfrmMain::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("mnuMain"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    addCommand(file, QStringLiteral("fmDBMaint"), QStringLiteral("Set Data Path..."));
+    file->addSeparator();
+    addCommand(file, QStringLiteral("fmLogin"), QStringLiteral("Login New User..."));
+    addCommand(file, QStringLiteral("fmPswd"), QStringLiteral("Change User Password..."));
+    file->addSeparator();
+    connect(addCommand(file, QStringLiteral("fmExit"), QStringLiteral("E&xit"), QStringLiteral("Shut down Wingledger.")),
+            &QAction::triggered, this, &TfrmMain::exitCommand);
+
+    QMenu* logs = bar->addMenu(QStringLiteral("&Logs"));
+    logs->setObjectName(QStringLiteral("mnuLogs"));
+    addCommand(logs, QStringLiteral("lmFlitLog"), QStringLiteral("&Flight Log"), QStringLiteral("Open Flight Log."));
+    addCommand(logs, QStringLiteral("lmAircraft"), QStringLiteral("&Aircraft Log"), QStringLiteral("Open Aircraft Log."));
+    addCommand(logs, QStringLiteral("lmPilot"), QStringLiteral("&Pilot Log"), QStringLiteral("Open Pilot Log."));
+
+    QMenu* lists = bar->addMenu(QStringLiteral("&Lists"));
+    lists->setObjectName(QStringLiteral("mnuLists"));
+    addCommand(lists, QStringLiteral("lmAirports"), QStringLiteral("Air&ports"));
+    addCommand(lists, QStringLiteral("lmTypes"), QStringLiteral("&Types"));
+    addCommand(lists, QStringLiteral("lmCategories"), QStringLiteral("&Categories"));
+    addCommand(lists, QStringLiteral("lmClasses"), QStringLiteral("C&lasses"));
+    addCommand(lists, QStringLiteral("lmActions"), QStringLiteral("&Actions"));
+    addCommand(lists, QStringLiteral("lmDelay"), QStringLiteral("Delay Codes"));
+    addCommand(lists, QStringLiteral("lmGAMA"), QStringLiteral("&GAMA Index"));
+    addCommand(lists, QStringLiteral("lmRoutes"), QStringLiteral("Standard &Routes"));
+    addCommand(lists, QStringLiteral("lmCustomers"), QStringLiteral("Customers"));
+    addCommand(lists, QStringLiteral("lmPayTypes"), QStringLiteral("Payment Types"));
+
+    QMenu* activities = bar->addMenu(QStringLiteral("Activities"));
+    activities->setObjectName(QStringLiteral("mnuActivities"));
+    addCommand(activities, QStringLiteral("amLaunch"), QStringLiteral("&Launch a New Flight..."), QStringLiteral("Launch a new flight."));
+    addCommand(activities, QStringLiteral("amClockIn"), QStringLiteral("Duty Shift Clock-&In..."),
+               QStringLiteral("Clock-in for non-flight duty shift."));
+    addCommand(activities, QStringLiteral("amClockOut"), QStringLiteral("Duty Shift Clock-&Out..."),
+               QStringLiteral("Clock out for non-flight duty shift."));
+    addCommand(activities, QStringLiteral("amFuelUpd"), QStringLiteral("Update Fuel Purchase Info..."),
+               QStringLiteral("Update fuel purchase information."));
+    addCommand(activities, QStringLiteral("amWBClear"), QStringLiteral("Erase Archived W&&B Info..."));
+    activities->addSeparator();
+    connect(addCommand(activities, QStringLiteral("amTZRefresh"), QStringLiteral("Refresh Time Zone Information")),
+            &QAction::triggered, this, &TfrmMain::refreshTimeZones);
+    addCommand(activities, QStringLiteral("amBackup"), QStringLiteral("&Backup Data..."), QStringLiteral("Backup data files."));
+
+    QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
+    reports->setObjectName(QStringLiteral("mnuReports"));
+    addCommand(reports, QStringLiteral("rmStandardReports"), QStringLiteral("Standard Reports..."),
+               QStringLiteral("Flight & Duty and other currency reports."));
+    addCommand(reports, QStringLiteral("rmCustomReports"), QStringLiteral("Custom Reports..."),
+               QStringLiteral("Open custom report explorer."));
+
+    QMenu* config = bar->addMenu(QStringLiteral("&Configuration"));
+    config->setObjectName(QStringLiteral("mnuConfiguration"));
+    addCommand(config, QStringLiteral("cmOptions"), QStringLiteral("&Program Options..."));
+    addCommand(config, QStringLiteral("cmLogForm"), QStringLiteral("Flight Log Form..."));
+    config->addSeparator();
+    QMenu* editing = config->addMenu(QStringLiteral("Editing Options..."));
+    editing->setObjectName(QStringLiteral("cmEditingOptions"));
+    addToggle(editing, QStringLiteral("cmAllowStickyEdit"), QStringLiteral("Multi-Record Editing"), true);
+    addToggle(editing, QStringLiteral("cmCheckRequiredFields"), QStringLiteral("Verify Required Fields"), false,
+              QStringLiteral("Enable required-field checking in Flight Log"));
+    addToggle(editing, QStringLiteral("cmVerifyDeletes"), QStringLiteral("Verify Deletes"), true);
+    addToggle(editing, QStringLiteral("cmAutoAdjustFlightLegDates"), QStringLiteral("Auto-Adjust Flight Leg Dates"), false,
+              QStringLiteral("Automatically adjust Flight leg departure dates during editing."));
+    addToggle(editing, QStringLiteral("cmAutoAdjustFlightLegAirports"), QStringLiteral("Auto-Adjust Flight Leg Airports"), false);
+    addToggle(editing, QStringLiteral("cmAllowFuelPriceEditing"), QStringLiteral("Allow Fuel Price Editing"), false);
+    addToggle(config, QStringLiteral("cmHints"), QStringLiteral("Display Popup &Hints"), true);
+    addToggle(config, QStringLiteral("cmShowClockInOut"), QStringLiteral("Show &Clock In/Out Buttons"), false);
+    addToggle(config, QStringLiteral("cmAbbreviatedCurrency"), QStringLiteral("Abbreviated Launch Currency"), false);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    connect(addCommand(help, QStringLiteral("hmContents"), QStringLiteral("Contents")), &QAction::triggered, this,
+            [this] { ui::HelpViewer::show(kMainHelpContext, this); });
+    connect(addCommand(help, QStringLiteral("hmAbout"), QStringLiteral("&About Wingledger")), &QAction::triggered, this,
+            &TfrmMain::showAbout);
+    help->addSeparator();
+    addCommand(help, QStringLiteral("hmProblem"), QStringLiteral("File a Problem Report..."));
+
+    for (const char* name : kNotYetBuilt)
+        action(QString::fromLatin1(name))->setEnabled(false);
+}
+
+void TfrmMain::buildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("Main"));
+    m_toolBar->setObjectName(QStringLiteral("tbMain"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(32, 32));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button {
+        const char* name;
+        const char* command;
+        const char* caption;
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {
+        {"btnLaunch", "amLaunch", "Launch", QStyle::SP_MediaPlay},
+        {"btnUpdateFuel", "amFuelUpd", "Fuel", QStyle::SP_DriveHDIcon},
+        {"btnClockIn", "amClockIn", "Clock In", QStyle::SP_ArrowRight},
+        {"btnClockOut", "amClockOut", "Clock Out", QStyle::SP_ArrowLeft},
+        {"btnFlightLog", "lmFlitLog", "Flight Log", QStyle::SP_FileDialogDetailedView},
+        {"btnAircraftLog", "lmAircraft", "Acft. Log", QStyle::SP_FileDialogListView},
+        {"btnPilotLog", "lmPilot", "Pilot Log", QStyle::SP_FileDialogInfoView},
+        {"btnStandardReports", "rmStandardReports", "", QStyle::SP_FileDialogContentsView},
+        {"btnCustRep", "rmCustomReports", "", QStyle::SP_DirOpenIcon},
+        {"btnBackup", "amBackup", "", QStyle::SP_DialogSaveButton},
+        {"ToolButton1", "fmExit", "", QStyle::SP_DialogCloseButton},
+    };
+    for (const Button& b : buttons) {
+        QAction* command = action(QString::fromLatin1(b.command));
+        auto* button = new QToolButton(m_toolBar);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setAutoRaise(true);
+        button->setFixedSize(68, 56);
+        QFont small = button->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        button->setFont(small);
+        button->setIcon(style()->standardIcon(b.icon));
+        button->setIconSize(QSize(28, 28));
+        button->setText(QString::fromLatin1(b.caption));
+        button->setToolButtonStyle(*b.caption ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+        button->setToolTip(command->toolTip());
+        connect(button, &QToolButton::clicked, command, &QAction::trigger);
+        m_buttonCommands.insert(button, command);
+        QAction* placed = m_toolBar->addWidget(button);
+        placed->setObjectName(QString::fromLatin1(b.name) + QStringLiteral("Place"));
+    }
+}
+
+void TfrmMain::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    auto panel = [bar](const char* name, int width) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setMinimumWidth(width);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return label;
+    };
+    m_userPanel = panel("pnlUser", 170);
+    m_versionPanel = panel("pnlVersion", 200);
+    m_pathPanel = panel("pnlDataPath", 50);
+    bar->addWidget(m_userPanel);
+    bar->addWidget(m_versionPanel);
+    bar->addWidget(m_pathPanel, 1);
+}
+
+void TfrmMain::copyToggles()
+{
+    auto on = [this](const char* name) { return action(QString::fromLatin1(name))->isChecked(); };
+    m_ops.MultiRecordEdit = on("cmAllowStickyEdit");
+    m_ops.CheckRequiredFields = on("cmCheckRequiredFields");
+    SetVerifyDeletes(on("cmVerifyDeletes"));
+    m_ops.AutoAdjustLegDates = on("cmAutoAdjustFlightLegDates");
+    m_ops.AutoAdjustLegAirports = on("cmAutoAdjustFlightLegAirports");
+    m_ops.AllowFuelPriceEditing = on("cmAllowFuelPriceEditing");
+    m_ops.AbbreviatedCurrency = on("cmAbbreviatedCurrency");
+    const bool hints = on("cmHints");
+    for (QAction* a : std::as_const(m_actions))
+        a->setToolTip(hints ? a->statusTip() : QString());
+    ShowButtons();
+}
+
+void TfrmMain::ShowButtons()
+{
+    if (!m_toolBar)
+        return;
+    const bool show = action(QStringLiteral("cmShowClockInOut"))->isChecked();
+    for (const char* name : {"btnClockInPlace", "btnClockOutPlace"})
+        if (auto* placed = m_toolBar->findChild<QAction*>(QString::fromLatin1(name)))
+            placed->setVisible(show);
+}
+
+void TfrmMain::EnableMenu(bool enabled)
+{
+    m_menusEnabled = enabled && m_ops.isConnected();
+    for (const char* name : kDataMenus)
+        if (auto* menu = menuBar()->findChild<QMenu*>(QString::fromLatin1(name)))
+            menu->setEnabled(m_menusEnabled);
+    updateButtons();
+}
+
+void TfrmMain::updateButtons()
+{
+    for (auto it = m_buttonCommands.cbegin(); it != m_buttonCommands.cend(); ++it) {
+        const QString name = it.key()->objectName();
+        bool on = it.value()->isEnabled();
+        if (name == QLatin1String("btnBackup"))
+            on = on && m_menusEnabled && m_ops.IsLocalData();
+        else if (std::find_if(std::begin(kDataButtons), std::end(kDataButtons),
+                              [&name](const char* b) { return name == QLatin1String(b); })
+                 != std::end(kDataButtons))
+            on = on && m_menusEnabled;
+        it.key()->setEnabled(on);
+    }
+}
+
+void TfrmMain::UpdateStatusBar()
+{
+    const QString user = m_ops.UserName.trimmed();
+    m_userPanel->setText(QStringLiteral("User: ") + (user.isEmpty() ? QStringLiteral("(Unrestricted Access)") : user));
+    m_versionPanel->setText(QStringLiteral("Version: ") + GetVersionText());
+    QString where;
+    if (!m_ops.isConnected())
+        where = QStringLiteral(" (not connected)");
+    else if (m_ops.IsLocalData())
+        where = QStringLiteral(" (LOCAL)");
+    else
+        where = QStringLiteral(" (%1)").arg(m_ops.adcOps()->database().hostName());
+    m_pathPanel->setText(QStringLiteral("Data Path: ") + m_ops.DataPath + where);
+}
+
+void TfrmMain::FormShow()
+{
+    connectData();
+    EnableMenu(m_ops.isConnected());
+    UpdateStatusBar();
+    m_idleTimer->start();
+}
+
+void TfrmMain::connectData() { ConnectData(m_ops); }
+
+void TfrmMain::CloseAllForms()
+{
+    // The log windows arrive with their subsystems; none is open before then.
+}
+
+void TfrmMain::EnableIdleTimer(bool active)
+{
+    if (active)
+        m_idleTimer->start();
+    else
+        m_idleTimer->stop();
+}
+
+void TfrmMain::CloseIdleWindows()
+{
+    if (CloseIdleLayer(this))
+        return;
+    m_closingForIdle = true;
+    close();
+}
+
+void TfrmMain::refreshTimeZones()
+{
+    if (!m_ops.isConnected())
+        return;
+    if (dialogs().askOkCancel(MessageTone::Question, kRefreshTimeZonesQuestion))
+        RefreshTimeZones(*m_ops.adcOps(), true);
+}
+
+void TfrmMain::showAbout() { AboutWindow::showFor(m_ops, this); }
+
+void TfrmMain::exitCommand() { close(); }
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!m_closingForIdle && !dialogs().askOkCancel(MessageTone::Question, QStringLiteral("Shutting down Wingledger"))) {
+        event->ignore();
+        return;
+    }
+    m_idleTimer->stop();
+    CloseAllForms();
+    m_ops.DisconnectData();
+    event->accept();
+}
+
+} // namespace wg

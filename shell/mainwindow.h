@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace wg {
+
+class InactivityMonitor;
+class TdmOps;
+
+// The operations program's main window: a full-width strip with the menu, the toolbar
+// and the status bar from which every other window opens; the editing toggles; the
+// inactivity timer.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(TdmOps& ops, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Connects, then enables the menus and starts the inactivity timer.
+    void FormShow();
+
+    // Menus and buttons that need a connection follow the flag and the connection.
+    void EnableMenu(bool enabled);
+    void UpdateStatusBar();
+    void ShowButtons();
+    void CloseAllForms();
+    void EnableIdleTimer(bool active);
+    void CloseIdleWindows();
+
+    QAction* action(const QString& name) const { return m_actions.value(name); }
+    InactivityMonitor& inactivity() const { return *m_inactivity; }
+    bool closingForIdle() const { return m_closingForIdle; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& hint = {});
+    QAction* addToggle(QMenu* menu, const QString& name, const QString& caption, bool checked, const QString& hint = {});
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void copyToggles();
+    void connectData();
+    void refreshTimeZones();
+    void showAbout();
+    void exitCommand();
+    void updateButtons();
+
+    TdmOps& m_ops;
+    QHash<QString, QAction*> m_actions;
+    QToolBar* m_toolBar = nullptr;
+    QHash<QToolButton*, QAction*> m_buttonCommands;
+    bool m_menusEnabled = false;
+    QLabel* m_userPanel = nullptr;
+    QLabel* m_versionPanel = nullptr;
+    QLabel* m_pathPanel = nullptr;
+    QTimer* m_idleTimer = nullptr;
+    InactivityMonitor* m_inactivity = nullptr;
+    bool m_closingForIdle = false;
+};
+
+} // namespace wg
