@@ -2,6 +2,7 @@
 
 #include "dberror.h"
 #include "locks.h"
+#include "table.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -54,6 +55,8 @@ Connection::Connection(Kind kind, Backend backend, const QString& location)
 
 Connection::~Connection()
 {
+    for (Table* table : QSet<Table*>(m_openTables))
+        table->connectionGone();
     m_statements.clear();
     m_direct = QSqlQuery();
     m_locks.reset();

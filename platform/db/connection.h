@@ -5,6 +5,7 @@
 #include "indexdef.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -15,6 +16,7 @@ class QLockFile;
 namespace wg::db {
 
 class LockManager;
+class Table;
 
 // A table's fields and index tags as table objects use them.
 struct TableDefinition {
@@ -96,6 +98,10 @@ public:
     void acquireTable(const QString& table, bool exclusive);
     void releaseTable(const QString& table, bool exclusive);
 
+    // Open table objects, closed when the connection goes away before them.
+    void attach(Table* table) { m_openTables.insert(table); }
+    void detach(Table* table) { m_openTables.remove(table); }
+
     // How long a page read ahead during navigation may be served before the engine
     // is asked again (0: every move reads the engine).
     int readAheadMs() const { return m_readAheadMs; }
@@ -120,6 +126,7 @@ private:
     QHash<QString, QSqlQuery> m_statements;
     QSqlQuery m_direct;
     QHash<QString, TableDefinition> m_definitions;
+    QSet<Table*> m_openTables;
     std::unique_ptr<LockManager> m_locks;
     std::unique_ptr<QLockFile> m_presence;
     int m_transactionDepth = 0;

@@ -195,6 +195,7 @@ void Table::open()
     bindFields();
     prepareQueries();
     m_connection->acquireTable(m_sqlName, m_exclusive);
+    m_connection->attach(this);
     m_state = State::Browse;
     clearCurrent();
     m_positionPending = true;
@@ -214,6 +215,7 @@ void Table::close()
         events.beforeClose(*this);
     releaseRecordLock();
     m_connection->releaseTable(m_sqlName, m_exclusive);
+    m_connection->detach(this);
     m_state = State::Inactive;
     m_modified = false;
     m_beforeInsert.reset();
@@ -223,6 +225,19 @@ void Table::close()
     notifyData(nullptr);
     if (events.afterClose)
         events.afterClose(*this);
+}
+
+void Table::connectionGone()
+{
+    m_holdsRecordLock = false;
+    m_state = State::Inactive;
+    m_modified = false;
+    m_beforeInsert.reset();
+    clearCurrent();
+    invalidatePage();
+    m_connection = nullptr;
+    notifyState();
+    notifyData(nullptr);
 }
 
 void Table::bindFields()

@@ -144,6 +144,9 @@ Q_SIGNALS:
 
 private:
     friend class Field;
+    friend class Connection;
+    // The connection is going away: the table closes without asking it anything.
+    void connectionGone();
     struct Row {
         QVariantList values; // data fields, application form
         QVariantList keys;   // order key values as the engine gave them

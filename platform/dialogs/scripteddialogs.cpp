@@ -18,6 +18,7 @@ void ScriptedDialogs::clear()
     m_paths.clear();
     m_beeps = 0;
     m_unscripted = 0;
+    m_workingLog.clear();
 }
 
 void ScriptedDialogs::message(MessageTone tone, const QString& text, const QString& caption)

@@ -1,0 +1,166 @@
+#include "datacore/dmops.h"
+#include "dbstructure/aliasregistry.h"
+#include "dbstructure/revisionupdate.h"
+#include "dbstructure/verifystructure.h"
+#include "platform/db/schema.h"
+#include "platform/db/table.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/os/folders.h"
+#include "shell/dataconnection.h"
+#include "support/backends.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace wg;
+using namespace wg::db;
+
+namespace {
+
+// A program folder with the shipped structure file and list archive, a private
+// configuration folder, and the module.
+class Connecting : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        const QDir scratch(scratchFolder());
+        program = scratch.filePath(QStringLiteral("program"));
+        QDir().mkpath(program);
+        for (const char* file : {"wingldgr.ads", "DataTemp.zip"})
+            QFile::copy(QStringLiteral(WG_BINARY_DIR "/bin/") + QLatin1String(file), QDir(program).filePath(QLatin1String(file)));
+        os::Folders::setProgramFolder(program);
+        os::Folders::setSessionFolder(QDir(program).filePath(QStringLiteral("Session")));
+        os::Folders::setConfigFolder(scratch.filePath(QStringLiteral("config")));
+        ops = std::make_unique<TdmOps>();
+    }
+    void TearDown() override
+    {
+        ops.reset();
+        os::Folders::reset();
+        BackendTest::TearDown();
+    }
+
+    int storedRevision()
+    {
+        Table rev(&db(), QStringLiteral("Rev"));
+        rev.open();
+        return rev.field(QStringLiteral("DBVersion"))->asInteger();
+    }
+
+    QString program;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TdmOps> ops;
+};
+
+// The default data folder is a local folder; a server database is only checked.
+class ConnectingLocal : public Connecting {};
+class ConnectingServer : public Connecting {};
+
+TEST_P(ConnectingLocal, FirstStartOffersTheDefaultFolderAndBuildsTheDatabase)
+{
+    dialogs.answerYesNo(true);
+    ConnectData(*ops);
+    const QString folder = QDir(program).filePath(QStringLiteral("Data")) + QLatin1Char('/');
+    ASSERT_EQ(dialogs.texts().value(0), QStringLiteral("Data folder [%1] does not exist. Create it?").arg(folder));
+    ASSERT_TRUE(ops->isConnected()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ops->IsLocalData());
+    EXPECT_EQ(ops->DataPath, folder);
+    EXPECT_EQ(ops->DBRevision, CurrentDBRevision);
+    EXPECT_EQ(schema::tableNames(*ops->adcOps()).size(), 32);
+    {
+        Table system(ops->adcOps(), QStringLiteral("SYSTEM"));
+        system.open();
+        EXPECT_EQ(system.recordCount(), 5) << "the standard lists came from the archive";
+    }
+    QString registered;
+    ASSERT_TRUE(GetAliasPath(kDataAlias, registered));
+    EXPECT_EQ(registered, folder);
+    EXPECT_TRUE(dialogs.workingLog().contains(QStringLiteral("Checking standard lists...")));
+    EXPECT_FALSE(dialogs.workingShown());
+
+    // The second start verifies without changing anything.
+    dialogs.clear();
+    ConnectData(*ops);
+    EXPECT_TRUE(ops->isConnected());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.workingLog().filter(QStringLiteral("--")).isEmpty()) << dialogs.workingLog().join(QLatin1Char('\n')).toStdString();
+
+    // Declining the folder leaves the program unconnected without a further message.
+    ops->DisconnectData();
+    QFile::remove(QDir(os::Folders::configFolder()).filePath(QStringLiteral("ads.ini")));
+    QDir(folder).removeRecursively();
+    dialogs.clear();
+    dialogs.answerYesNo(false);
+    ConnectData(*ops);
+    EXPECT_FALSE(ops->isConnected());
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
+TEST_P(ConnectingServer, AServerDatabaseIsOnlyChecked)
+{
+    SetAliasPath(kDataAlias, location(), TableType::ADT);
+    // A database that lacks a table: [1003], nothing created.
+    dialogs.clear();
+    ConnectData(*ops);
+    EXPECT_FALSE(ops->isConnected());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("[1003] Database structure needs to be updated. See your system administrator.")});
+    EXPECT_TRUE(schema::tableNames(db()).isEmpty());
+
+    // In line with the structure but at another revision: [1005], unchanged.
+    ASSERT_TRUE(VerifyDatabaseStructure(kDataAlias, QDir(program).filePath(QStringLiteral("wingldgr.ads")), true, &db()));
+    {
+        Table rev(&db(), QStringLiteral("Rev"));
+        rev.open();
+        rev.append();
+        rev.field(QStringLiteral("DBVersion"))->setValue(18);
+        rev.post();
+    }
+    dialogs.clear();
+    ConnectData(*ops);
+    EXPECT_FALSE(ops->isConnected());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("[1005] Database needs to be updated. See your system administrator.")});
+    EXPECT_EQ(storedRevision(), 18);
+
+    // At revision 19 it connects and opens every operations table at once.
+    {
+        Table rev(&db(), QStringLiteral("Rev"));
+        rev.open();
+        rev.edit();
+        rev.field(QStringLiteral("DBVersion"))->setValue(19);
+        rev.post();
+    }
+    dialogs.clear();
+    ConnectData(*ops);
+    ASSERT_TRUE(ops->isConnected()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(ops->IsLocalData());
+    EXPECT_TRUE(ops->table(QStringLiteral("tblFltLog")).isActive());
+    EXPECT_TRUE(ops->OpenPilotGroup(true)) << "groups only report on a server";
+}
+
+TEST_P(Connecting, UnreachableLocationsGiveTheirNumberedMessages)
+{
+    if (GetParam() == test::TestBackend::SQLite) {
+        SetAliasPath(kDataAlias, QStringLiteral("/proc/no/such/folder/"), TableType::ADT);
+        ConnectData(*ops);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("[1000] Unable to connect to local server. See your system administrator.")});
+    } else {
+        SetAliasPath(kDataAlias, QStringLiteral("postgresql://127.0.0.1:1/nowhere"), TableType::ADT);
+        ConnectData(*ops);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("[1001] Unable to connect to server at [postgresql://127.0.0.1:1/nowhere]. "
+                                             "See your system administrator.")});
+    }
+    EXPECT_FALSE(ops->isConnected());
+    EXPECT_FALSE(dialogs.workingShown());
+}
+
+WG_BOTH_BACKENDS(Connecting);
+INSTANTIATE_TEST_SUITE_P(Local, ConnectingLocal, ::testing::Values(test::TestBackend::SQLite), test::backendName);
+INSTANTIATE_TEST_SUITE_P(Server, ConnectingServer, ::testing::Values(test::TestBackend::PostgreSQL), test::backendName);
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "datacore/dmops.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/os/folders.h"
+#include "shell/inactivity.h"
+#include "shell/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace wg;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        os::Folders::setProgramFolder(folder.path());
+        os::Folders::setSessionFolder(QDir(folder.path()).filePath(QStringLiteral("Session")));
+        os::Folders::setConfigFolder(QDir(folder.path()).filePath(QStringLiteral("config")));
+        QApplication::setApplicationVersion(QStringLiteral("3.5.9.1"));
+        ops = std::make_unique<TdmOps>();
+        window = std::make_unique<TfrmMain>(*ops);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ops.reset();
+        os::Folders::reset();
+    }
+
+    QString panel(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+
+    void ticks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            window->inactivity().tick();
+    }
+
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TdmOps> ops;
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(MainWindow, UnconnectedItSaysSoAndOnlyFileCommandsWork)
+{
+    EXPECT_EQ(panel("pnlUser"), QStringLiteral("User: (Unrestricted Access)"));
+    EXPECT_EQ(panel("pnlVersion"), QStringLiteral("Version: 3.5L  Release 9  Build 1"));
+    EXPECT_TRUE(panel("pnlDataPath").endsWith(QLatin1String(" (not connected)")));
+    for (const char* menu : {"mnuLogs", "mnuLists", "mnuActivities", "mnuReports", "mnuConfiguration"})
+        EXPECT_FALSE(window->findChild<QMenu*>(QString::fromLatin1(menu))->isEnabled()) << menu;
+    EXPECT_TRUE(window->action(QStringLiteral("fmExit"))->isEnabled());
+}
+
+TEST_F(MainWindow, TogglesReachTheirFlags)
+{
+    window->action(QStringLiteral("cmAllowStickyEdit"))->setChecked(false);
+    window->action(QStringLiteral("cmAutoAdjustFlightLegDates"))->setChecked(true);
+    EXPECT_FALSE(ops->MultiRecordEdit);
+    EXPECT_TRUE(ops->AutoAdjustLegDates);
+}
+
+TEST_F(MainWindow, InactivityClosesOneLayerAtATimeThenExits)
+{
+    window->inactivity().setIdleMinutes(1); // 12 ticks of 5 seconds
+    QWidget logWindow;
+    logWindow.setWindowTitle(QStringLiteral("Flight Log"));
+    logWindow.show();
+    QDialog legDialog(&logWindow);
+    legDialog.setWindowModality(Qt::ApplicationModal);
+    legDialog.show();
+
+    ticks(12);
+    EXPECT_TRUE(legDialog.isVisible());
+    // A key press anywhere restarts the count.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&legDialog, &press);
+    EXPECT_EQ(window->inactivity().idleTicks(), 0);
+    ticks(12);
+    EXPECT_TRUE(legDialog.isVisible());
+    ticks(1);
+    EXPECT_FALSE(legDialog.isVisible()) << "the innermost dialog goes first";
+    EXPECT_TRUE(logWindow.isVisible());
+    EXPECT_EQ(dialogs.beeps(), 1);
+
+    ticks(13);
+    EXPECT_FALSE(logWindow.isVisible());
+    EXPECT_TRUE(window->isVisible());
+
+    ticks(13);
+    EXPECT_FALSE(window->isVisible()) << "the last layer is the program";
+    EXPECT_TRUE(window->closingForIdle());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << "no confirmation when closing for inactivity";
+    EXPECT_EQ(dialogs.beeps(), 3);
+}
+
+TEST_F(MainWindow, ClosingAsksFirst)
+{
+    dialogs.answerYesNo(false);
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Shutting down Wingledger")});
+    dialogs.answerYesNo(true);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
