@@ -194,7 +194,7 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& params)
         QSqlQuery q(database());
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            throw DbError::fromSql(q.lastError(), sql);
+            fail(q, sql);
         it = m_statements.insert(sql, q);
     }
     QSqlQuery& q = it.value();
@@ -224,10 +224,12 @@ void Connection::fail(const QSqlQuery& query, const QString& sql)
 
 void Connection::beginTransaction()
 {
-    if (m_transactionDepth++ == 0) {
+    if (m_transactionDepth == 0) {
         m_rollbackOnly = false;
+        // Counted only once the engine has begun it: a refused BEGIN leaves no transaction.
         run(backend() == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     }
+    ++m_transactionDepth;
 }
 
 void Connection::commit()
@@ -241,10 +243,17 @@ void Connection::commit()
         run(QStringLiteral("ROLLBACK"));
         m_rollbackOnly = false;
         noteWrite();
+        releaseDeferredUnlocks();
         throw DbError(ErrorCode::General, QStringLiteral("The transaction failed and was rolled back"));
     }
-    run(QStringLiteral("COMMIT"));
+    try {
+        run(QStringLiteral("COMMIT"));
+    } catch (...) {
+        releaseDeferredUnlocks();
+        throw;
+    }
     noteWrite();
+    releaseDeferredUnlocks();
 }
 
 void Connection::rollback()
@@ -260,6 +269,14 @@ void Connection::rollback()
     finishStatements();
     run(QStringLiteral("ROLLBACK"));
     noteWrite();
+    releaseDeferredUnlocks();
+}
+
+void Connection::releaseDeferredUnlocks()
+{
+    const auto pending = std::exchange(m_deferredUnlocks, {});
+    for (const auto& [table, rowId] : pending)
+        m_locks->unlockRecord(table, rowId);
 }
 
 void Connection::finishStatements()
@@ -271,7 +288,15 @@ void Connection::finishStatements()
 
 bool Connection::tryLockRecord(const QString& table, qint64 rowId) { return m_locks->tryLockRecord(table, rowId); }
 
-void Connection::unlockRecord(const QString& table, qint64 rowId) { m_locks->unlockRecord(table, rowId); }
+void Connection::unlockRecord(const QString& table, qint64 rowId)
+{
+    // Inside a server transaction the unlock waits for its end: a statement in a failed
+    // transaction is refused, and the lock would stay for the rest of the session.
+    if (m_transactionDepth > 0 && backend() == Backend::PostgreSQL)
+        m_deferredUnlocks.append({table, rowId});
+    else
+        m_locks->unlockRecord(table, rowId);
+}
 
 void Connection::acquireTable(const QString& table, bool exclusive)
 {

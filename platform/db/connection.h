@@ -116,6 +116,7 @@ private:
     Connection(Kind kind, Backend backend, const QString& location);
     void openSqlite(const QString& file);
     void ensureCatalog();
+    void releaseDeferredUnlocks();
     [[noreturn]] void fail(const QSqlQuery& query, const QString& sql);
     QString uniqueName() const { return m_connectionName; }
 
@@ -127,6 +128,7 @@ private:
     QSqlQuery m_direct;
     QHash<QString, TableDefinition> m_definitions;
     QSet<Table*> m_openTables;
+    QList<std::pair<QString, qint64>> m_deferredUnlocks;
     std::unique_ptr<LockManager> m_locks;
     std::unique_ptr<QLockFile> m_presence;
     int m_transactionDepth = 0;

@@ -290,6 +290,27 @@ QString Dialect::nullKey(ValueKind kind) const
     }
 }
 
+bool Dialect::isNullKeyValue(ValueKind kind, const QVariant& stored) const
+{
+    if (!stored.isValid() || stored.isNull())
+        return false;
+    const bool pg = m_backend == Backend::PostgreSQL;
+    switch (kind) {
+    case ValueKind::Logical:
+        return !stored.toBool();
+    case ValueKind::Number:
+        return stored.toDouble() == -2147483648.0;
+    case ValueKind::Date:
+        return pg && stored.toString().startsWith(QLatin1String("0001-01-01"));
+    case ValueKind::Time:
+        return pg && QTime::fromString(stored.toString().left(8), QStringLiteral("HH:mm:ss")) == QTime(0, 0);
+    case ValueKind::Timestamp:
+        return pg && stored.toString().startsWith(QLatin1String("0001-01-01 00:00:00"));
+    default:
+        return false;
+    }
+}
+
 QString Dialect::logicalLiteral(bool value) const
 {
     if (m_backend == Backend::PostgreSQL)

@@ -46,6 +46,9 @@ public:
     // The lowest key of a kind, standing in for NULL inside index keys so that
     // keys never compare as unknown.
     QString nullKey(ValueKind kind) const;
+    // Whether a stored value equals the stand-in of NULL in keys (false, midnight on the
+    // server, ...): an equality on the key then needs the field to be set as well.
+    bool isNullKeyValue(ValueKind kind, const QVariant& stored) const;
     QString logicalLiteral(bool value) const;
 
     QString upper(const QString& sql) const { return QStringLiteral("UPPER(%1)").arg(sql); }

@@ -392,18 +392,29 @@ private:
         // A field equal to a value is written as index keys are, so that an index on
         // the field serves the filter. The same records match: neither side is null.
         QStringList fixed;
-        if (op == QLatin1String("=") && a.kind == b.kind) {
-            if (left.isColumn && right.isLiteral) {
-                a.sql = QStringLiteral("COALESCE(%1, %2)").arg(a.sql, m_dialect.nullKey(a.kind));
-                fixed << a.sql;
-            } else if (right.isColumn && left.isLiteral) {
-                b.sql = QStringLiteral("COALESCE(%1, %2)").arg(b.sql, m_dialect.nullKey(b.kind));
-                fixed << b.sql;
-            }
+        QString setCheck;
+        if (op == QLatin1String("=") && a.kind == b.kind && ((left.isColumn && right.isLiteral) || (right.isColumn && left.isLiteral))) {
+            SqlExpr& column = left.isColumn ? a : b;
+            const SqlExpr& literal = left.isColumn ? b : a;
+            const QVariant value = literal.params.isEmpty() ? literalValue(left.isColumn ? right : left) : literal.params.front();
+            // An empty field stands as the lowest key in the index: a value equal to
+            // that stand-in must not match empty fields.
+            if (m_dialect.isNullKeyValue(column.kind, value))
+                setCheck = QStringLiteral(" AND %1 IS NOT NULL").arg(column.sql);
+            column.sql = QStringLiteral("COALESCE(%1, %2)").arg(column.sql, m_dialect.nullKey(column.kind));
+            fixed << column.sql;
         }
-        Node node = logicalNode(QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql), a.params + b.params);
+        Node node = logicalNode(QStringLiteral("(%1 %2 %3%4)").arg(a.sql, op, b.sql, setCheck), a.params + b.params);
         node.fixedKeys = fixed;
         return node;
+    }
+
+    // A number or logical literal as the value it stands for.
+    static QVariant literalValue(const Node& node)
+    {
+        if (node.kind == ValueKind::Logical)
+            return node.literal.toBool();
+        return node.literal;
     }
 
     static bool compatible(ValueKind a, ValueKind b)

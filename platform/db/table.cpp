@@ -87,10 +87,11 @@ void Table::changeView(const std::function<void()>& change, bool reposition)
     const QString indexFieldNames = m_indexFieldNames;
     const QString filterText = m_filter;
     const bool filtered = m_filtered;
+    if (isActive())
+        checkBrowseMode();
     change();
     if (!isActive())
         return;
-    checkBrowseMode();
     try {
         prepareQueries();
     } catch (...) {
@@ -153,7 +154,7 @@ void Table::setMaster(Table* master, const QString& masterFields, const QString&
     m_detailFields = detailFields.isEmpty() ? m_masterFields : splitFieldList(detailFields);
     if (m_master) {
         m_masterLink = connect(m_master, &Table::dataChanged, this, [this](Field* field) {
-            if (!field && isActive() && !m_master->isEditing())
+            if (!field && isActive() && m_master->state() != State::Edit)
                 masterChanged();
         });
     }
@@ -225,6 +226,38 @@ void Table::close()
     notifyData(nullptr);
     if (events.afterClose)
         events.afterClose(*this);
+}
+
+void Table::copyViewTo(Table& other) const
+{
+    other.close();
+    other.setConnection(m_connection);
+    other.setTableName(m_tableName);
+    if (!m_indexName.isEmpty())
+        other.setIndexName(m_indexName);
+    else
+        other.setIndexFieldNames(m_indexFieldNames);
+    other.setFilter(m_filter);
+    other.setFiltered(m_filtered);
+    other.setMaster(m_master, m_masterFields.join(QLatin1Char(';')), m_detailFields.join(QLatin1Char(';')));
+    for (const auto& f : m_fields) {
+        if (f->kind() == Field::Kind::Calculated) {
+            other.addCalculatedField(f->name(), f->type(), f->size())->setDisplayFormat(f->displayFormat());
+        } else if (f->kind() == Field::Kind::Lookup) {
+            Field* copy = other.addCalculatedField(f->name(), f->type(), f->size());
+            copy->m_kind = Field::Kind::Lookup;
+            copy->m_lookupKeys = f->m_lookupKeys;
+            copy->m_lookupTable = f->m_lookupTable;
+            copy->m_lookupTableKeys = f->m_lookupTableKeys;
+            copy->m_lookupResult = f->m_lookupResult;
+            copy->m_readOnly = true;
+            copy->setDisplayFormat(f->displayFormat());
+        } else {
+            other.field(f->name())->setDisplayFormat(f->displayFormat());
+        }
+    }
+    other.events.onCalcFields = events.onCalcFields;
+    other.events.onFilterRecord = events.onFilterRecord;
 }
 
 void Table::connectionGone()
@@ -344,6 +377,9 @@ QString Table::keyEquals(const FieldDef& def, const QVariant& value, QVariantLis
     if (stored.isNull())
         return key + QStringLiteral(" = ") + dialect.nullKey(kind);
     params << stored;
+    if (dialect.isNullKeyValue(kind, stored))
+        return QStringLiteral("(%1 = %2 AND %3 IS NOT NULL)")
+            .arg(key, dialect.typedParam(kind), Dialect::column(def.name));
     return key + QStringLiteral(" = ") + dialect.typedParam(kind);
 }
 
@@ -359,7 +395,8 @@ QString Table::baseWhere(QVariantList& params, QStringList* fixedKeys) const
     if (!m_tagCondition.isEmpty())
         conditions << m_tagCondition;
     if (m_master) {
-        if (!m_master->isActive() || m_master->isEmpty()) {
+        // A master being inserted has no details yet.
+        if (!m_master->isActive() || m_master->isEmpty() || m_master->state() == State::Insert) {
             conditions << QStringLiteral("1 = 0");
         } else {
             const QVariantList values = masterValues();
@@ -914,16 +951,17 @@ void Table::edit()
         throw DbError(ErrorCode::General, QStringLiteral("Cannot edit: the table is empty"));
     if (events.beforeEdit)
         events.beforeEdit(*this);
-    if (!m_connection->tryLockRecord(m_sqlName, m_rowId))
-        throw DbError(ErrorCode::RecordLocked, QStringLiteral("The record is locked by another user"));
-    m_holdsRecordLock = true;
-    // Edits start from the engine's copy, never from what was read earlier.
-    const std::optional<Row> fresh = fetchByRowId(m_rowId);
-    if (!fresh) {
+    lockCurrentRecord();
+    try {
+        // Edits start from the engine's copy, never from what was read earlier.
+        const std::optional<Row> fresh = fetchByRowId(m_rowId);
+        if (!fresh)
+            throw DbError(ErrorCode::General, QStringLiteral("The record was deleted by another user"));
+        setCurrent(*fresh);
+    } catch (...) {
         releaseRecordLock();
-        throw DbError(ErrorCode::General, QStringLiteral("The record was deleted by another user"));
+        throw;
     }
-    setCurrent(*fresh);
     m_original = m_buffer;
     m_modified = false;
     m_state = State::Edit;
@@ -994,12 +1032,18 @@ void Table::writeRecord()
         m_rowId = q.next() ? q.value(0).toLongLong() : -1;
         q.finish();
     } else {
+        // Only the fields changed here are written: another table object of this
+        // connection may have changed others of the same record meanwhile.
         QStringList sets;
         for (int i = 0; i < m_dataFieldCount; ++i) {
             const FieldDef& def = m_defs[i];
+            if (m_buffer[i] == m_original.value(i))
+                continue;
             sets << Dialect::column(def.name) + QStringLiteral(" = ") + dialect.typedParam(valueKind(def.type));
             params << Dialect::toStorage(def.type, m_buffer[i]);
         }
+        if (sets.isEmpty())
+            return;
         params << m_rowId;
         QSqlQuery& q = m_connection->run(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                              .arg(Dialect::quoteIdent(m_sqlName), sets.join(QStringLiteral(", ")),
@@ -1096,16 +1140,16 @@ void Table::deleteRecord()
         events.beforeDelete(*this);
     if (events.beforeScroll)
         events.beforeScroll(*this);
-    if (!m_holdsRecordLock) {
-        if (!m_connection->tryLockRecord(m_sqlName, m_rowId))
-            throw DbError(ErrorCode::RecordLocked, QStringLiteral("The record is locked by another user"));
-        m_holdsRecordLock = true;
-    }
+    const bool lockedHere = !m_holdsRecordLock;
+    if (lockedHere)
+        lockCurrentRecord();
     try {
         m_connection->run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Dialect::quoteIdent(m_sqlName), Dialect::rowIdColumn()),
                           {m_rowId});
     } catch (...) {
-        releaseRecordLock();
+        // An edit keeps its own lock; only the one taken for the delete goes.
+        if (lockedHere)
+            releaseRecordLock();
         throw;
     }
     m_connection->noteWrite();
@@ -1123,11 +1167,19 @@ void Table::deleteRecord()
         events.afterScroll(*this);
 }
 
+void Table::lockCurrentRecord()
+{
+    if (!m_connection->tryLockRecord(m_sqlName, m_rowId))
+        throw DbError(ErrorCode::RecordLocked, QStringLiteral("The record is locked by another user"));
+    m_holdsRecordLock = true;
+    m_lockedRowId = m_rowId;
+}
+
 void Table::releaseRecordLock()
 {
     if (m_holdsRecordLock) {
+        m_connection->unlockRecord(m_sqlName, m_lockedRowId);
         m_holdsRecordLock = false;
-        m_connection->unlockRecord(m_sqlName, m_rowId);
     }
 }
 

@@ -131,6 +131,10 @@ public:
     Field* addLookupField(const QString& name, FieldType type, int size, const QString& keyFields, Table* lookupTable,
                           const QString& lookupKeyFields, const QString& resultField);
 
+    // Makes the other (closed) table object a copy of this view: the same table, order,
+    // filter, master link, calculated and lookup fields and their events.
+    void copyViewTo(Table& other) const;
+
     void disableControls() { ++m_disableCount; }
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
@@ -185,6 +189,7 @@ private:
     void changeView(const std::function<void()>& change, bool reposition);
     void keepCurrentRecord();
     QString keyComparison(const QVariantList& values, const QString& op, QVariantList& params) const;
+    void lockCurrentRecord();
     void releaseRecordLock();
     void masterChanged();
     QVariantList masterValues() const;
@@ -228,6 +233,7 @@ private:
     bool m_modified = false;
     bool m_calculating = false;
     bool m_holdsRecordLock = false;
+    qint64 m_lockedRowId = -1;
     std::optional<Row> m_beforeInsert;
 
     QList<Row> m_page;

@@ -4,6 +4,7 @@
 #include "support/sampletables.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 using namespace wg;
@@ -261,7 +262,60 @@ TEST_P(Editing, AutoIncrementFieldsNumberNewRecords)
     }
 }
 
+TEST_P(Editing, TwoTableObjectsOnOneRecordKeepEachOthersChanges)
+{
+    auto first = openFlights(db());
+    auto second = openFlights(db());
+    first->edit();
+    first->field(QStringLiteral("Customer"))->setValue(QStringLiteral("ACME"));
+    second->edit(); // the same workstation: its lock is its own
+    second->field(QStringLiteral("Acft_ID"))->setValue(QStringLiteral("N123"));
+    second->post();
+    first->post();
+    const auto other = connectAgain();
+    auto seen = openFlights(*other);
+    EXPECT_EQ(seen->field(QStringLiteral("Customer"))->asString(), QStringLiteral("ACME"));
+    EXPECT_EQ(seen->field(QStringLiteral("Acft_ID"))->asString(), QStringLiteral("N123"));
+}
+
+TEST_P(Editing, AFailedTransactionReleasesItsRecordLocks)
+{
+    auto flights = openFlights(db());
+    try {
+        Transaction transaction(db());
+        flights->edit();
+        flights->field(QStringLiteral("Customer"))->setValue(QStringLiteral("X"));
+        flights->post();
+        flights->append();
+        flights->field(QStringLiteral("Log_No"))->setValue(QStringLiteral("100"));
+        flights->post(); // duplicate
+        transaction.commit();
+    } catch (const DbError&) {
+    }
+    flights->cancel();
+    EXPECT_FALSE(db().inTransaction());
+    const auto other = connectAgain();
+    auto theirs = openFlights(*other);
+    EXPECT_NO_THROW(theirs->edit()) << "the lock of the rolled-back edit is gone";
+    EXPECT_TRUE(theirs->field(QStringLiteral("Customer"))->isNull()) << "rolled back";
+    theirs->cancel();
+}
+
 WG_BOTH_BACKENDS(Editing);
+
+TEST(LocalFolder, ARefusedBeginLeavesNoTransactionBehind)
+{
+    QTemporaryDir folder;
+    const auto mine = Connection::openLocalFolder(folder.path());
+    const auto theirs = Connection::openLocalFolder(folder.path());
+    theirs->beginTransaction(); // holds the write lock past the busy timeout
+    EXPECT_THROW(mine->beginTransaction(), DbError);
+    EXPECT_FALSE(mine->inTransaction());
+    theirs->rollback();
+    mine->beginTransaction();
+    EXPECT_TRUE(mine->inTransaction());
+    mine->rollback();
+}
 
 TEST(MemTable, NamedFieldsOrdersAndFilters)
 {

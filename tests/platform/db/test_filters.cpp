@@ -160,6 +160,34 @@ TEST_P(Filters, QuotedValuesCannotChangeTheQuery)
     EXPECT_EQ(matching(QStringLiteral("Leg >= 1")).size(), 4);
 }
 
+TEST_P(Filters, AnEmptyFieldIsNeitherFalseNorMidnight)
+{
+    schema::createTable(db(), QStringLiteral("PILOTS"),
+                        parseFieldList(QStringLiteral("Pilot_No,CHARACTER,15,0;Inactive,LOGICAL,1,0;Duty,TIME,4,0;")));
+    const QVariant values[][2] = {{true, QTime(8, 0)}, {false, QTime(0, 0)}, {QVariant(), QVariant()}};
+    int n = 0;
+    for (const auto& v : values)
+        test::insertRow(db(), QStringLiteral("PILOTS"), {{QStringLiteral("Pilot_No"), QString::number(++n)},
+                                                         {QStringLiteral("Inactive"), v[0]}, {QStringLiteral("Duty"), v[1]}});
+    auto count = [this](const char* filter) {
+        Table pilots(&db(), QStringLiteral("PILOTS"));
+        pilots.setFilter(QString::fromLatin1(filter));
+        pilots.setFiltered(true);
+        pilots.open();
+        return pilots.recordCount();
+    };
+    EXPECT_EQ(count("Inactive = False"), 1);
+    EXPECT_EQ(count("(Inactive=False) or (Inactive=Null)"), 2);
+    EXPECT_EQ(count("Inactive = .T."), 1);
+    EXPECT_EQ(count("Duty = '00:00'"), 1);
+    EXPECT_EQ(count("Duty = Null"), 1);
+
+    Table pilots(&db(), QStringLiteral("PILOTS"));
+    pilots.open();
+    EXPECT_TRUE(pilots.locate(QStringLiteral("Inactive"), false));
+    EXPECT_EQ(pilots.field(QStringLiteral("Pilot_No"))->asString(), QStringLiteral("2"));
+}
+
 WG_BOTH_BACKENDS(Filters);
 
 } // namespace

@@ -97,6 +97,14 @@ TEST_P(Navigation, DetailFollowsItsMasterRange)
     EXPECT_TRUE(legs.isEmpty());
     EXPECT_EQ(legs.recordCount(), 0);
 
+    // A master being inserted has no details.
+    flights.first();
+    flights.append();
+    EXPECT_TRUE(legs.isEmpty());
+    flights.cancel();
+    EXPECT_EQ(legs.recordCount(), 1);
+    flights.last();
+
     // A new detail record takes the master's key.
     legs.append();
     legs.field(QStringLiteral("Leg"))->setValue(1);

@@ -1,0 +1,482 @@
+#include "dbcontrols.h"
+
+#include "platform/dialogs/dialogs.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDoubleValidator>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace wg::ui {
+
+namespace {
+// Errors of a control (a value the field refuses) are told to the user; the text stays.
+template <typename F>
+void guarded(F&& action)
+{
+    try {
+        action();
+    } catch (const db::SilentAbort&) {
+    } catch (const std::exception& e) {
+        dialogs().message(MessageTone::Error, QString::fromUtf8(e.what()));
+    }
+}
+
+QString qtFormat(const QString& original, const QString& fallback)
+{
+    // The original notation writes months and minutes alike as "m": in a date format
+    // every "m" is a month.
+    QString format = original.isEmpty() ? fallback : original;
+    format.replace(QLatin1Char('m'), QLatin1Char('M'));
+    return format;
+}
+} // namespace
+
+QColor browseColour() { return QColor(0x00, 0xff, 0x00); }
+QColor readOnlyColour() { return QColor(0x00, 0xff, 0xff); }
+
+void FieldLink::bind(db::DataSource* source, const QString& fieldName)
+{
+    m_source = source;
+    m_fieldName = fieldName;
+}
+
+db::Field* FieldLink::field() const
+{
+    if (!m_source || !m_source->dataSet())
+        return nullptr;
+    db::Table* t = m_source->dataSet();
+    return t->isActive() ? t->findField(m_fieldName) : nullptr;
+}
+
+bool FieldLink::editing() const
+{
+    db::Field* f = field();
+    return f && f->table().isEditing();
+}
+
+bool FieldLink::readOnly() const
+{
+    db::Field* f = field();
+    return !f || ((f->isReadOnly() || f->kind() != db::Field::Kind::Data) && !unlocked);
+}
+
+bool FieldLink::startEdit() const
+{
+    db::Field* f = field();
+    if (!f || readOnly())
+        return false;
+    if (f->table().isEditing())
+        return true;
+    if (!m_source->autoEdit())
+        return false;
+    bool ok = false;
+    guarded([&] {
+        f->table().edit();
+        ok = f->table().isEditing();
+    });
+    return ok;
+}
+
+void paintRecordState(QWidget* control, const FieldLink& link)
+{
+    QPalette palette = control->palette();
+    const QColor base = link.readOnly() ? readOnlyColour()
+        : link.editing()                ? QApplication::palette().color(QPalette::Base)
+                                        : browseColour();
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, Qt::black);
+    control->setPalette(palette);
+}
+
+// ---- DBEdit -------------------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!m_link.startEdit())
+            refresh();
+    });
+    connect(this, &QLineEdit::returnPressed, this, [this] { store(); });
+}
+
+void DBEdit::bind(db::DataSource* source, const QString& fieldName)
+{
+    m_link.bind(source, fieldName);
+    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+        if (!f || f == m_link.field())
+            refresh();
+    });
+    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+QVariant DBEdit::valueFromText(const QString& text) const { return m_upper ? QVariant(text.toUpper()) : QVariant(text); }
+
+QString DBEdit::editText(const db::Field& field) const
+{
+    return db::isNumericType(field.type()) || field.type() == db::FieldType::Timestamp ? field.displayText()
+                                                                                       : field.asString();
+}
+
+void DBEdit::refresh()
+{
+    m_refreshing = true;
+    db::Field* f = m_link.field();
+    setText(!f ? QString() : m_link.editing() ? editText(*f) : f->displayText());
+    setReadOnly(m_link.readOnly() || (!m_link.editing() && !(m_link.source() && m_link.source()->autoEdit())));
+    paintRecordState(this, m_link);
+    m_refreshing = false;
+}
+
+void DBEdit::store()
+{
+    db::Field* f = m_link.field();
+    if (m_refreshing || !f || !m_link.editing() || m_link.readOnly() || !isModified())
+        return;
+    guarded([&] {
+        f->setValue(valueFromText(text()));
+        setModified(false);
+    });
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event)
+{
+    store();
+    if (m_link.unlocked) {
+        m_link.unlocked = false;
+        refresh();
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (m_upper && !event->text().isEmpty() && event->text().at(0).isLower()) {
+        QKeyEvent upper(event->type(), event->key(), event->modifiers(), event->text().toUpper());
+        QLineEdit::keyPressEvent(&upper);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DBEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A normally read-only field opens for one edit while its record is being edited.
+    if (m_link.field() && m_link.editing() && !m_link.unlocked && m_link.readOnly()) {
+        m_link.unlocked = true;
+        refresh();
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
+}
+
+// ---- dates, times, numbers -------------------------------------------------------------
+
+DBDateEdit::DBDateEdit(QWidget* parent)
+    : DBEdit(parent)
+{
+}
+
+QString DBDateEdit::editText(const db::Field& field) const
+{
+    return field.isNull() ? QString() : field.asDate().toString(qtFormat(field.displayFormat(), QStringLiteral("MM/dd/yyyy")));
+}
+
+QVariant DBDateEdit::valueFromText(const QString& text) const
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    const db::Field* f = const_cast<DBDateEdit*>(this)->link().field();
+    const QString format = qtFormat(f ? f->displayFormat() : QString(), QStringLiteral("MM/dd/yyyy"));
+    const QDate date = QDate::fromString(text.trimmed(), format);
+    if (!date.isValid())
+        throw db::DbError(db::ErrorCode::General, QStringLiteral("'%1' is not a valid date").arg(text));
+    return date;
+}
+
+DBTimeEdit::DBTimeEdit(QWidget* parent)
+    : DBEdit(parent)
+{
+    setInputMask(QStringLiteral("99:99;_"));
+}
+
+QString DBTimeEdit::editText(const db::Field& field) const
+{
+    return field.isNull() ? QString() : field.asTime().toString(QStringLiteral("HH:mm"));
+}
+
+QVariant DBTimeEdit::valueFromText(const QString& text) const
+{
+    if (QString(text).remove(QLatin1Char(':')).remove(QLatin1Char('_')).trimmed().isEmpty())
+        return QVariant();
+    const QTime time = QTime::fromString(text, QStringLiteral("HH:mm"));
+    if (!time.isValid())
+        throw db::DbError(db::ErrorCode::General, QStringLiteral("'%1' is not a valid time").arg(text));
+    return time;
+}
+
+DBNumericEdit::DBNumericEdit(QWidget* parent)
+    : DBEdit(parent)
+{
+    auto* validator = new QDoubleValidator(this);
+    validator->setLocale(QLocale::c());
+    setValidator(validator);
+    setAlignment(Qt::AlignRight);
+}
+
+QVariant DBNumericEdit::valueFromText(const QString& text) const
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    bool ok = false;
+    const double value = QLocale::c().toDouble(QString(text).remove(QLatin1Char(',')), &ok);
+    if (!ok)
+        throw db::DbError(db::ErrorCode::General, QStringLiteral("'%1' is not a valid number").arg(text));
+    return value;
+}
+
+// ---- memo, check box, combo boxes, radio group -----------------------------------------
+
+DBMemo::DBMemo(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_refreshing && !m_link.startEdit())
+            refresh();
+    });
+}
+
+void DBMemo::bind(db::DataSource* source, const QString& fieldName)
+{
+    m_link.bind(source, fieldName);
+    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+        if (!f || f == m_link.field())
+            refresh();
+    });
+    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void DBMemo::refresh()
+{
+    m_refreshing = true;
+    db::Field* f = m_link.field();
+    const QString text = f ? f->asString() : QString();
+    if (toPlainText() != text)
+        setPlainText(text);
+    setReadOnly(m_link.readOnly() || (!m_link.editing() && !(m_link.source() && m_link.source()->autoEdit())));
+    paintRecordState(this, m_link);
+    m_refreshing = false;
+}
+
+void DBMemo::focusOutEvent(QFocusEvent* event)
+{
+    db::Field* f = m_link.field();
+    if (f && m_link.editing() && !m_link.readOnly() && f->asString() != toPlainText())
+        guarded([&] { f->setValue(toPlainText()); });
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent)
+    : QCheckBox(caption, parent)
+{
+    connect(this, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_refreshing)
+            return;
+        if (!m_link.startEdit()) {
+            refresh();
+            return;
+        }
+        guarded([&] { m_link.field()->setValue(on); });
+    });
+}
+
+void DBCheckBox::bind(db::DataSource* source, const QString& fieldName)
+{
+    m_link.bind(source, fieldName);
+    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+        if (!f || f == m_link.field())
+            refresh();
+    });
+    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void DBCheckBox::refresh()
+{
+    m_refreshing = true;
+    db::Field* f = m_link.field();
+    setChecked(f && f->asBoolean());
+    setEnabled(f != nullptr);
+    m_refreshing = false;
+}
+
+DBComboBox::DBComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_refreshing)
+            return;
+        if (!m_link.startEdit()) {
+            refresh();
+            return;
+        }
+        guarded([&] { m_link.field()->setValue(m_values.value(index)); });
+    });
+}
+
+void DBComboBox::setItems(const QStringList& texts, const QVariantList& storedValues)
+{
+    m_refreshing = true;
+    clear();
+    addItems(texts);
+    m_values = storedValues.isEmpty() ? QVariantList(texts.cbegin(), texts.cend()) : storedValues;
+    m_refreshing = false;
+    refresh();
+}
+
+void DBComboBox::bind(db::DataSource* source, const QString& fieldName)
+{
+    m_link.bind(source, fieldName);
+    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+        if (!f || f == m_link.field())
+            refresh();
+    });
+    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void DBComboBox::refresh()
+{
+    m_refreshing = true;
+    db::Field* f = m_link.field();
+    int index = -1;
+    if (f && !f->isNull())
+        for (int i = 0; i < m_values.size(); ++i)
+            if (f->normalized(m_values[i]) == f->value())
+                index = i;
+    setCurrentIndex(index);
+    setEnabled(f != nullptr);
+    m_refreshing = false;
+}
+
+DBLookupCombo::DBLookupCombo(QWidget* parent)
+    : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_refreshing)
+            return;
+        if (!m_link.startEdit()) {
+            refresh();
+            return;
+        }
+        guarded([&] { m_link.field()->setValue(itemData(index)); });
+    });
+}
+
+void DBLookupCombo::bind(db::DataSource* source, const QString& fieldName)
+{
+    m_link.bind(source, fieldName);
+    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+        if (!f || f == m_link.field())
+            refresh();
+    });
+    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void DBLookupCombo::setLookup(db::Table* lookupTable, const QString& keyField, const QString& displayField)
+{
+    m_lookup = lookupTable;
+    m_keyField = keyField;
+    m_displayField = displayField;
+    reload();
+}
+
+void DBLookupCombo::reload()
+{
+    m_refreshing = true;
+    clear();
+    if (m_lookup && m_lookup->isActive()) {
+        const db::Bookmark mark = m_lookup->bookmark();
+        for (m_lookup->first(); !m_lookup->eof(); m_lookup->next())
+            addItem(m_lookup->field(m_displayField)->displayText(), m_lookup->field(m_keyField)->value());
+        if (mark.isValid() && m_lookup->bookmarkValid(mark))
+            m_lookup->gotoBookmark(mark);
+    }
+    m_refreshing = false;
+    refresh();
+}
+
+void DBLookupCombo::refresh()
+{
+    m_refreshing = true;
+    db::Field* f = m_link.field();
+    setCurrentIndex(f && !f->isNull() ? findData(f->value()) : -1);
+    setEnabled(f != nullptr);
+    m_refreshing = false;
+}
+
+DBRadioGroup::DBRadioGroup(const QString& caption, const QStringList& texts, const QVariantList& storedValues,
+                           QWidget* parent)
+    : QGroupBox(caption, parent)
+    , m_group(new QButtonGroup(this))
+    , m_values(storedValues)
+{
+    auto* layout = new QVBoxLayout(this);
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* button = new QRadioButton(texts[i], this);
+        m_group->addButton(button, i);
+        layout->addWidget(button);
+    }
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
+        if (m_refreshing)
+            return;
+        if (!m_link.startEdit()) {
+            refresh();
+            return;
+        }
+        guarded([&] { m_link.field()->setValue(m_values.value(id)); });
+    });
+}
+
+void DBRadioGroup::bind(db::DataSource* source, const QString& fieldName)
+{
+    m_link.bind(source, fieldName);
+    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+        if (!f || f == m_link.field())
+            refresh();
+    });
+    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void DBRadioGroup::refresh()
+{
+    m_refreshing = true;
+    db::Field* f = m_link.field();
+    m_group->setExclusive(false);
+    for (QAbstractButton* b : m_group->buttons())
+        b->setChecked(false);
+    m_group->setExclusive(true);
+    if (f && !f->isNull())
+        for (int i = 0; i < m_values.size(); ++i)
+            if (f->normalized(m_values[i]) == f->value())
+                m_group->button(i)->setChecked(true);
+    setEnabled(f != nullptr);
+    m_refreshing = false;
+}
+
+IncrementalSearch::IncrementalSearch(QWidget* parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_table && m_table->isActive() && !text.isEmpty())
+            guarded([&] { m_table->findNearest({m_upper ? text.toUpper() : text}); });
+    });
+}
+
+} // namespace wg::ui

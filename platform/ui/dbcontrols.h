@@ -1,0 +1,191 @@
+#pragma once
+
+#include "platform/db/datasource.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+class QButtonGroup;
+
+namespace wg::ui {
+
+// The record colours: lime while browsing, the window colour while editing, aqua for
+// read-only and computed fields.
+QColor browseColour();
+QColor readOnlyColour();
+
+// What every data-aware control shares: its source and field, and whether it may be
+// typed into now (entering edit by itself when the source allows).
+class FieldLink {
+public:
+    void bind(db::DataSource* source, const QString& fieldName);
+    db::DataSource* source() const { return m_source; }
+    db::Field* field() const;
+    bool editing() const;
+    bool readOnly() const;
+    // Puts the record into edit when the source edits as it is typed in.
+    bool startEdit() const;
+    // Locks or unlocks a normally read-only control for one edit (double click).
+    bool unlocked = false;
+
+private:
+    QPointer<db::DataSource> m_source;
+    QString m_fieldName;
+};
+
+void paintRecordState(QWidget* control, const FieldLink& link);
+
+// A data-aware edit: the field's display text while browsing, its value while editing.
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget* parent = nullptr);
+    void bind(db::DataSource* source, const QString& fieldName);
+    FieldLink& link() { return m_link; }
+    // Text typed is converted to upper case (names, identifiers).
+    void setUpperCase(bool on) { m_upper = on; }
+
+protected:
+    virtual QVariant valueFromText(const QString& text) const;
+    virtual QString editText(const db::Field& field) const;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+    void store();
+
+    FieldLink m_link;
+    bool m_upper = false;
+    bool m_refreshing = false;
+};
+
+// Dates typed in the display format of the field ("mm/dd/yyyy" by default).
+class DBDateEdit : public DBEdit {
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget* parent = nullptr);
+
+protected:
+    QVariant valueFromText(const QString& text) const override;
+    QString editText(const db::Field& field) const override;
+};
+
+// Times of day typed as hh:mm behind a mask.
+class DBTimeEdit : public DBEdit {
+    Q_OBJECT
+public:
+    explicit DBTimeEdit(QWidget* parent = nullptr);
+
+protected:
+    QVariant valueFromText(const QString& text) const override;
+    QString editText(const db::Field& field) const override;
+};
+
+// Numbers only; the display format shows while browsing.
+class DBNumericEdit : public DBEdit {
+    Q_OBJECT
+public:
+    explicit DBNumericEdit(QWidget* parent = nullptr);
+
+protected:
+    QVariant valueFromText(const QString& text) const override;
+};
+
+class DBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget* parent = nullptr);
+    void bind(db::DataSource* source, const QString& fieldName);
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void refresh();
+    FieldLink m_link;
+    bool m_refreshing = false;
+};
+
+class DBCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit DBCheckBox(const QString& caption, QWidget* parent = nullptr);
+    void bind(db::DataSource* source, const QString& fieldName);
+
+private:
+    void refresh();
+    FieldLink m_link;
+    bool m_refreshing = false;
+};
+
+// A combo box showing texts and storing the value that belongs to the chosen text.
+class DBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget* parent = nullptr);
+    void bind(db::DataSource* source, const QString& fieldName);
+    void setItems(const QStringList& texts, const QVariantList& storedValues);
+
+private:
+    void refresh();
+    FieldLink m_link;
+    QVariantList m_values;
+    bool m_refreshing = false;
+};
+
+// A combo box listing another table's records: shows one field, stores the key.
+class DBLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBLookupCombo(QWidget* parent = nullptr);
+    void bind(db::DataSource* source, const QString& fieldName);
+    // Reads the list from the lookup table (opened by the caller) in its order.
+    void setLookup(db::Table* lookupTable, const QString& keyField, const QString& displayField);
+    void reload();
+
+private:
+    void refresh();
+    FieldLink m_link;
+    QPointer<db::Table> m_lookup;
+    QString m_keyField;
+    QString m_displayField;
+    bool m_refreshing = false;
+};
+
+// Radio buttons for the stored values of one field.
+class DBRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    DBRadioGroup(const QString& caption, const QStringList& texts, const QVariantList& storedValues,
+                 QWidget* parent = nullptr);
+    void bind(db::DataSource* source, const QString& fieldName);
+
+private:
+    void refresh();
+    FieldLink m_link;
+    QButtonGroup* m_group;
+    QVariantList m_values;
+    bool m_refreshing = false;
+};
+
+// Typing moves the table to the nearest record on its current order.
+class IncrementalSearch : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit IncrementalSearch(QWidget* parent = nullptr);
+    void setTable(db::Table* table) { m_table = table; }
+    // For orders on UPPER(...) keys: the typed text is searched in upper case.
+    void setUpperCase(bool on) { m_upper = on; }
+
+private:
+    QPointer<db::Table> m_table;
+    bool m_upper = false;
+};
+
+} // namespace wg::ui

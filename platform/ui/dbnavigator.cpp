@@ -1,0 +1,155 @@
+#include "dbnavigator.h"
+
+#include "platform/dialogs/dialogs.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QToolButton>
+
+namespace wg::ui {
+
+DBNavigator::DBNavigator(QWidget* parent)
+    : QWidget(parent)
+{
+    struct Spec {
+        Button button;
+        const char* name;
+        const char* hint;
+        QStyle::StandardPixmap icon;
+        const char* text;
+    };
+    const Spec specs[] = {
+        {First, "nbFirst", "First record", QStyle::SP_MediaSkipBackward, nullptr},
+        {Prior, "nbPrior", "Prior record", QStyle::SP_MediaSeekBackward, nullptr},
+        {Next, "nbNext", "Next record", QStyle::SP_MediaSeekForward, nullptr},
+        {Last, "nbLast", "Last record", QStyle::SP_MediaSkipForward, nullptr},
+        {Insert, "nbInsert", "Insert record", QStyle::SP_FileIcon, "+"},
+        {Delete, "nbDelete", "Delete record", QStyle::SP_TrashIcon, nullptr},
+        {Edit, "nbEdit", "Edit record", QStyle::SP_FileDialogDetailedView, nullptr},
+        {Post, "nbPost", "Post edit", QStyle::SP_DialogApplyButton, nullptr},
+        {Cancel, "nbCancel", "Cancel edit", QStyle::SP_DialogCancelButton, nullptr},
+        {Refresh, "nbRefresh", "Refresh data", QStyle::SP_BrowserReload, nullptr},
+        {SetBookmark, "nbSetBookmark", "Bookmark this record", QStyle::SP_DialogYesButton, nullptr},
+        {GotoBookmark, "nbGotoBookmark", "Back to the bookmark", QStyle::SP_ArrowBack, nullptr},
+        {Who, "nbWho", "Who last modified this record", QStyle::SP_MessageBoxQuestion, nullptr},
+    };
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    for (const Spec& spec : specs) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(spec.name));
+        b->setToolTip(QString::fromLatin1(spec.hint));
+        b->setIcon(style()->standardIcon(spec.icon));
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, [this, which = spec.button] { run(which); });
+        layout->addWidget(b);
+        m_buttons.insert(spec.button, b);
+    }
+    updateButtons();
+}
+
+void DBNavigator::setSource(db::DataSource* source)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &db::DataSource::stateChanged, this, &DBNavigator::updateButtons);
+        connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+            if (!f)
+                updateButtons();
+        });
+    }
+    updateButtons();
+}
+
+void DBNavigator::setVisibleButtons(const QList<Button>& buttons)
+{
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        it.value()->setVisible(buttons.contains(it.key()));
+}
+
+void DBNavigator::run(Button which)
+{
+    db::Table* t = m_source ? m_source->dataSet() : nullptr;
+    if (!t || !t->isActive())
+        return;
+    auto orDefault = [](const std::function<void()>& hook, const std::function<void()>& fallback) {
+        hook ? hook() : fallback();
+    };
+    try {
+        switch (which) {
+        case First:
+            t->first();
+            break;
+        case Prior:
+            t->prior();
+            break;
+        case Next:
+            t->next();
+            break;
+        case Last:
+            t->last();
+            break;
+        case Insert:
+            orDefault(onInsert, [t] { t->append(); });
+            break;
+        case Delete:
+            orDefault(onDelete, [t] {
+                if (dialogs().askYesNo(MessageTone::Question, QStringLiteral("Delete record?")))
+                    t->deleteRecord();
+            });
+            break;
+        case Edit:
+            orDefault(onEdit, [t] { t->edit(); });
+            break;
+        case Post:
+            orDefault(onPost, [t] { t->post(); });
+            break;
+        case Cancel:
+            orDefault(onCancel, [t] { t->cancel(); });
+            break;
+        case Refresh:
+            t->refresh();
+            break;
+        case SetBookmark:
+            m_bookmark = t->bookmark();
+            break;
+        case GotoBookmark:
+            if (t->bookmarkValid(m_bookmark))
+                t->gotoBookmark(m_bookmark);
+            break;
+        case Who:
+            if (onWho)
+                onWho();
+            break;
+        }
+    } catch (const db::SilentAbort&) {
+    } catch (const std::exception& e) {
+        dialogs().message(MessageTone::Error, QString::fromUtf8(e.what()));
+    }
+    updateButtons();
+}
+
+void DBNavigator::updateButtons()
+{
+    db::Table* t = m_source ? m_source->dataSet() : nullptr;
+    const bool active = t && t->isActive();
+    const bool editing = active && t->isEditing();
+    const bool browsing = active && !editing;
+    const bool hasRecord = active && !t->isEmpty();
+    for (Button b : {First, Prior, Next, Last})
+        m_buttons[b]->setEnabled(browsing && hasRecord);
+    m_buttons[Insert]->setEnabled(browsing);
+    m_buttons[Delete]->setEnabled(browsing && hasRecord);
+    m_buttons[Edit]->setEnabled(browsing && hasRecord);
+    m_buttons[Post]->setEnabled(editing);
+    m_buttons[Cancel]->setEnabled(editing);
+    m_buttons[Refresh]->setEnabled(browsing);
+    m_buttons[SetBookmark]->setEnabled(browsing && hasRecord);
+    m_buttons[GotoBookmark]->setEnabled(browsing && m_bookmark.isValid());
+    m_buttons[Who]->setEnabled(hasRecord && onWho != nullptr);
+}
+
+} // namespace wg::ui
