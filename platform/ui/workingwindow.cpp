@@ -15,11 +15,12 @@ WorkingWindow::WorkingWindow(const QString& caption, const QString& status, bool
     setObjectName(QStringLiteral("frmWorking"));
     setWindowTitle(caption);
     setModal(false);
-    setMinimumWidth(300);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
     m_status = new QLabel(status, this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
     m_status->setWordWrap(true);
+    m_status->setMinimumWidth(300); // the window is at least that wide
     m_status->setVisible(!status.isEmpty());
     layout->addWidget(m_status);
     // An endless bar stands in for the system's search animation.

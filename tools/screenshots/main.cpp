@@ -1,0 +1,75 @@
+// Renders the windows of the operations program offscreen to PNG files, so anyone can
+// look at the program without a display.
+//
+//   wgscreenshots <output folder>
+
+#include "datacore/dmops.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/os/folders.h"
+#include "shell/aboutwindow.h"
+#include "shell/dataconnection.h"
+#include "shell/mainwindow.h"
+#include "platform/ui/workingwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <iostream>
+
+namespace {
+bool save(QWidget& window, const QString& folder, const QString& name)
+{
+    window.show();
+    QApplication::processEvents();
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const bool ok = window.grab().save(file);
+    std::cout << (ok ? "wrote " : "failed ") << file.toStdString() << '\n';
+    return ok;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::cerr << "usage: wgscreenshots <output folder>\n";
+        return 2;
+    }
+    const QString out = args[1];
+    QDir().mkpath(out);
+
+    // A throwaway program folder beside the real one's shipped files, with its own data.
+    QTemporaryDir program;
+    for (const char* file : {"wingldgr.ads", "DataTemp.zip"})
+        QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(file)),
+                    QDir(program.path()).filePath(QString::fromLatin1(file)));
+    wg::os::Folders::setProgramFolder(program.path());
+    wg::os::Folders::setConfigFolder(QDir(program.path()).filePath(QStringLiteral("config")));
+    wg::ScriptedDialogs dialogs;
+    dialogs.answerYesNo(true); // create the default data folder
+
+    wg::TdmOps ops;
+    wg::TfrmMain mainWindow(ops);
+    mainWindow.resize(1024, mainWindow.height());
+    wg::ConnectData(ops);
+    mainWindow.EnableMenu(ops.isConnected());
+    mainWindow.UpdateStatusBar();
+    bool ok = save(mainWindow, out, QStringLiteral("main"));
+
+    wg::AboutWindow::showFor(ops, &mainWindow);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmAbout"))
+            ok = save(*w, out, QStringLiteral("about")) && ok;
+
+    wg::ui::WorkingWindow working(QStringLiteral("Preparing database..."), QStringLiteral("Verifying AIRPORTS.ADT..."),
+                                  true, false, true);
+    working.setProgress(40);
+    ok = save(working, out, QStringLiteral("working")) && ok;
+    return ok ? 0 : 1;
+}
