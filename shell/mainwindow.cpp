@@ -2,6 +2,7 @@
 
 #include "aboutwindow.h"
 #include "dataconnection.h"
+#include "datafolderdialog.h"
 #include "idleclose.h"
 #include "inactivity.h"
 #include "datacore/commonroutines.h"
@@ -34,7 +35,7 @@ const char* const kDataButtons[] = {"btnFlightLog", "btnAircraftLog", "btnPilotL
                                     "btnClockOut",  "btnLaunch",      "btnStandardReports", "btnCustRep"};
 // Commands whose windows arrive with their subsystems: shown, never enabled yet.
 const char* const kNotYetBuilt[] = {
-    "fmDBMaint",  "fmLogin",      "fmPswd",     "lmFlitLog",  "lmAircraft", "lmPilot",       "lmAirports",
+    "fmLogin",      "fmPswd",     "lmFlitLog",  "lmAircraft", "lmPilot",       "lmAirports",
     "lmTypes",    "lmCategories", "lmClasses",  "lmActions",  "lmDelay",    "lmGAMA",        "lmRoutes",
     "lmCustomers", "lmPayTypes",  "amLaunch",   "amClockIn",  "amClockOut", "amFuelUpd",     "amWBClear",
     "amBackup",   "rmStandardReports", "rmCustomReports", "cmOptions", "cmLogForm", "hmProblem"};
@@ -111,7 +112,8 @@ void TfrmMain::buildMenus()
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    addCommand(file, QStringLiteral("fmDBMaint"), QStringLiteral("Set Data Path..."));
+    connect(addCommand(file, QStringLiteral("fmDBMaint"), QStringLiteral("Set Data Path...")), &QAction::triggered, this,
+            &TfrmMain::setDataPath);
     file->addSeparator();
     addCommand(file, QStringLiteral("fmLogin"), QStringLiteral("Login New User..."));
     addCommand(file, QStringLiteral("fmPswd"), QStringLiteral("Change User Password..."));
@@ -353,6 +355,22 @@ void TfrmMain::CloseIdleWindows()
         return;
     m_closingForIdle = true;
     close();
+}
+
+void TfrmMain::setDataPath()
+{
+    CloseAllForms();
+    EnableMenu(false);
+    m_ops.DisconnectData();
+    UpdateStatusBar();
+    {
+        // Every right is granted until the login arrives.
+        TfrmDBMaint dialog(m_ops, true, this);
+        dialog.exec();
+    }
+    connectData();
+    EnableMenu(true);
+    UpdateStatusBar();
 }
 
 void TfrmMain::refreshTimeZones()

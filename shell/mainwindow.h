@@ -51,6 +51,7 @@ private:
     void copyToggles();
     void connectData();
     void refreshTimeZones();
+    void setDataPath();
     void showAbout();
     void exitCommand();
     void updateButtons();

@@ -116,3 +116,48 @@ TEST_F(MainWindow, ClosingAsksFirst)
 }
 
 } // namespace
+
+#include "dbstructure/aliasregistry.h"
+#include "shell/dataconnection.h"
+#include "shell/datafolderdialog.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+TEST_F(MainWindow, DataFileLocationRefusesTheProgramFolderAndRegistersANewFolder)
+{
+    ops->DataPath = QDir(folder.path()).filePath(QStringLiteral("Data/"));
+    TfrmDBMaint dialog(*ops, true);
+    dialog.changeDataPath(folder.path());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Data cannot be stored in the program folder. Choose another path.")});
+    EXPECT_FALSE(dialog.pathChanged());
+
+    dialogs.clear();
+    dialog.changeDataPath(ops->DataPath);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << "the same folder changes nothing";
+    EXPECT_FALSE(dialog.pathChanged());
+
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("Other"));
+    dialogs.answerYesNo(false);
+    dialog.changeDataPath(other);
+    EXPECT_FALSE(dialog.pathChanged()) << "declined: the folder stays";
+
+    dialogs.answerYesNo(true);
+    dialog.changeDataPath(other);
+    EXPECT_TRUE(dialog.pathChanged());
+    EXPECT_EQ(ops->DataPath, other + QLatin1Char('/'));
+    QString registered;
+    ASSERT_TRUE(GetAliasPath(kDataAlias, registered));
+    EXPECT_EQ(registered, other + QLatin1Char('/'));
+}
+
+TEST_F(MainWindow, DataFileLocationIsReadOnlyWithoutTheRight)
+{
+    TfrmDBMaint dialog(*ops, false);
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("edtDataPath"))->isReadOnly());
+    EXPECT_FALSE(dialog.findChild<QToolButton*>(QStringLiteral("btnBrowseFolder"))->isEnabled());
+}
+
+} // namespace

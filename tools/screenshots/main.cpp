@@ -8,6 +8,7 @@
 #include "platform/os/folders.h"
 #include "shell/aboutwindow.h"
 #include "shell/dataconnection.h"
+#include "shell/datafolderdialog.h"
 #include "shell/mainwindow.h"
 #include "platform/ui/workingwindow.h"
 
@@ -66,6 +67,11 @@ int main(int argc, char* argv[])
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmAbout"))
             ok = save(*w, out, QStringLiteral("about")) && ok;
+
+    {
+        wg::TfrmDBMaint dataFolder(ops, true);
+        ok = save(dataFolder, out, QStringLiteral("datafolder")) && ok;
+    }
 
     wg::ui::WorkingWindow working(QStringLiteral("Preparing database..."), QStringLiteral("Verifying AIRPORTS.ADT..."),
                                   true, false, true);
