@@ -155,6 +155,12 @@ void DBEdit::focusOutEvent(QFocusEvent* event)
 
 void DBEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (onStep && (event->text() == QLatin1String("+") || event->text() == QLatin1String("-"))) {
+        store();
+        guarded([&] { onStep(event->text() == QLatin1String("+") ? 1 : -1); });
+        event->accept();
+        return;
+    }
     if (m_upper && !event->text().isEmpty() && event->text().at(0).isLower()) {
         QKeyEvent upper(event->type(), event->key(), event->modifiers(), event->text().toUpper());
         QLineEdit::keyPressEvent(&upper);

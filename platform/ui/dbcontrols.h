@@ -48,6 +48,8 @@ public:
     FieldLink& link() { return m_link; }
     // Text typed is converted to upper case (names, identifiers).
     void setUpperCase(bool on) { m_upper = on; }
+    // "+" and "-" step the field (a day, a unit, a minute) instead of being typed.
+    std::function<void(int sign)> onStep;
 
 protected:
     virtual QVariant valueFromText(const QString& text) const;
