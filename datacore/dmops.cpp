@@ -2,6 +2,7 @@
 
 #include "commonroutines.h"
 #include "lockretry.h"
+#include "options.h"
 #include "sessiontables.h"
 #include "stamps.h"
 #include "platform/dialogs/dialogs.h"
@@ -93,6 +94,7 @@ bool browsing(const db::DataSource& source) { return source.dataSet()->state() =
 TdmOps::TdmOps(QObject* parent)
     : QObject(parent)
 {
+    InitOptions();
     QDir().mkpath(os::Folders::programFolder());
     m_home = db::Connection::openLocalFolder(os::Folders::programFolder());
     createTables();

@@ -4,6 +4,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/table.h"
 
+#include <QBitArray>
 #include <QHash>
 #include <QObject>
 #include <functional>
@@ -60,6 +61,8 @@ public:
     // The current user; "(unknown)" stamps posts while nobody is logged in.
     QString UserName;
     QString UserPilotNo;
+    // Rights 0..39 of the logged-in user; all granted until a login restricts them.
+    QBitArray UserRights = QBitArray(40, true);
 
     // Editing flags mirrored from the main window.
     bool MultiRecordEdit = true;

@@ -3,17 +3,22 @@
 #include "aboutwindow.h"
 #include "dataconnection.h"
 #include "datafolderdialog.h"
+#include "optionsdialog.h"
+#include "datacore/options.h"
 #include "idleclose.h"
 #include "inactivity.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/timezonerefresh.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/folders.h"
 #include "platform/ui/helpviewer.h"
+#include "platform/ui/iniout.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -38,7 +43,7 @@ const char* const kNotYetBuilt[] = {
     "fmLogin",      "fmPswd",     "lmFlitLog",  "lmAircraft", "lmPilot",       "lmAirports",
     "lmTypes",    "lmCategories", "lmClasses",  "lmActions",  "lmDelay",    "lmGAMA",        "lmRoutes",
     "lmCustomers", "lmPayTypes",  "amLaunch",   "amClockIn",  "amClockOut", "amFuelUpd",     "amWBClear",
-    "amBackup",   "rmStandardReports", "rmCustomReports", "cmOptions", "cmLogForm", "hmProblem"};
+    "amBackup",   "rmStandardReports", "rmCustomReports", "cmLogForm", "hmProblem"};
 } // namespace
 
 TfrmMain::TfrmMain(TdmOps& ops, QWidget* parent)
@@ -58,6 +63,23 @@ TfrmMain::TfrmMain(TdmOps& ops, QWidget* parent)
     setMinimumSize(102, 120);
     setMaximumSize(screen.width() + 10, screen.height() + 10);
 
+    // The workstation's own preferences: the editing toggles and the window state.
+    m_iniMain = new ui::TIniOut(this);
+    m_iniMain->setObjectName(QStringLiteral("iniMain"));
+    m_iniMain->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_iniMain->items = QStringList{
+        QStringLiteral("cmHints;Checked;True;frmMain;ShowHints;1;0"),
+        QStringLiteral("cmCheckRequiredFields;Checked;false;frmMain;CheckRequiredFields;1;0"),
+        QStringLiteral("frmMain;WindowState;wsNormal;frmMain;WindowState;1;0"),
+        QStringLiteral("cmShowClockInOut;Checked;False;frmMain;ShowClockInOut;1;0"),
+        QStringLiteral("cmAllowStickyEdit;Checked;true;frmMain;Multi-RecordEdit;1;0"),
+        QStringLiteral("cmAbbreviatedCurrency;Checked;false;frmMain;AbbreviatedCurrency;1;0"),
+        QStringLiteral("cmVerifyDeletes;Checked;True;frmMain;VerifyDeletes;1;0"),
+        QStringLiteral("cmAutoAdjustFlightLegDates;Checked;False;frmMain;AutoAdjustDates;1;0"),
+        QStringLiteral("cmAutoAdjustFlightLegAirports;Checked;False;frmMain;AutoAdjustAirports;1;0"),
+        QStringLiteral("cmAllowFuelPriceEditing;Checked;False;frmMain;AllowFuelPriceEditing;1;0"),
+    };
+    m_iniMain->load();
     copyToggles();
     ShowButtons();
 
@@ -164,7 +186,12 @@ void TfrmMain::buildMenus()
 
     QMenu* config = bar->addMenu(QStringLiteral("&Configuration"));
     config->setObjectName(QStringLiteral("mnuConfiguration"));
-    addCommand(config, QStringLiteral("cmOptions"), QStringLiteral("&Program Options..."));
+    connect(addCommand(config, QStringLiteral("cmOptions"), QStringLiteral("&Program Options...")), &QAction::triggered, this,
+            [this] {
+                TfrmOptions dialog(m_ops, this);
+                dialog.exec();
+                m_inactivity->setIdleMinutes(Options().APIdleMins);
+            });
     addCommand(config, QStringLiteral("cmLogForm"), QStringLiteral("Flight Log Form..."));
     config->addSeparator();
     QMenu* editing = config->addMenu(QStringLiteral("Editing Options..."));
@@ -329,6 +356,9 @@ void TfrmMain::UpdateStatusBar()
 void TfrmMain::FormShow()
 {
     connectData();
+    if (m_ops.isConnected())
+        LoadOptions(m_ops);
+    m_inactivity->setIdleMinutes(Options().APIdleMins);
     EnableMenu(m_ops.isConnected());
     UpdateStatusBar();
     m_idleTimer->start();
@@ -363,12 +393,17 @@ void TfrmMain::setDataPath()
     EnableMenu(false);
     m_ops.DisconnectData();
     UpdateStatusBar();
+    bool pathChanged = false;
     {
         // Every right is granted until the login arrives.
         TfrmDBMaint dialog(m_ops, true, this);
         dialog.exec();
+        pathChanged = dialog.pathChanged();
     }
     connectData();
+    if (m_ops.isConnected() && pathChanged)
+        LoadOptions(m_ops);
+    m_inactivity->setIdleMinutes(Options().APIdleMins);
     EnableMenu(true);
     UpdateStatusBar();
 }
@@ -392,9 +427,29 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     m_idleTimer->stop();
+    m_iniMain->save();
+    // The log windows arrive with their subsystems: none is open to be reopened.
+    for (const char* key : {"PilotsVisible", "AircraftVisible", "FlightLogVisible"})
+        m_iniMain->writeBoolean(QStringLiteral("frmMain"), QString::fromLatin1(key), false);
     CloseAllForms();
     m_ops.DisconnectData();
     event->accept();
+}
+
+TfrmMain::TWindowState TfrmMain::windowStateSetting() const
+{
+    if (windowState() & Qt::WindowMaximized)
+        return wsMaximized;
+    if (windowState() & Qt::WindowMinimized)
+        return wsMinimized;
+    return wsNormal;
+}
+
+void TfrmMain::setWindowStateSetting(TWindowState state)
+{
+    setWindowState(state == wsMaximized   ? Qt::WindowMaximized
+                   : state == wsMinimized ? Qt::WindowMinimized
+                                          : Qt::WindowNoState);
 }
 
 } // namespace wg

@@ -12,6 +12,9 @@ class QToolButton;
 
 namespace wg {
 
+namespace ui {
+class TIniOut;
+}
 class InactivityMonitor;
 class TdmOps;
 
@@ -20,7 +23,12 @@ class TdmOps;
 // inactivity timer.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
+    Q_PROPERTY(TWindowState WindowState READ windowStateSetting WRITE setWindowStateSetting)
 public:
+    // The window states as the settings file names them.
+    enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+    Q_ENUM(TWindowState)
+
     explicit TfrmMain(TdmOps& ops, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
@@ -37,6 +45,9 @@ public:
 
     QAction* action(const QString& name) const { return m_actions.value(name); }
     InactivityMonitor& inactivity() const { return *m_inactivity; }
+    ui::TIniOut& settings() const { return *m_iniMain; }
+    TWindowState windowStateSetting() const;
+    void setWindowStateSetting(TWindowState state);
     bool closingForIdle() const { return m_closingForIdle; }
 
 protected:
@@ -66,6 +77,7 @@ private:
     QLabel* m_pathPanel = nullptr;
     QTimer* m_idleTimer = nullptr;
     InactivityMonitor* m_inactivity = nullptr;
+    ui::TIniOut* m_iniMain = nullptr;
     bool m_closingForIdle = false;
 };
 

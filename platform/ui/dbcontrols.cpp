@@ -137,10 +137,16 @@ void DBEdit::store()
     db::Field* f = m_link.field();
     if (m_refreshing || !f || !m_link.editing() || m_link.readOnly() || !isModified())
         return;
+    // A field unlocked by a double click takes the value although it is read-only.
+    const bool lifted = m_link.unlocked && f->isReadOnly();
+    if (lifted)
+        f->setReadOnly(false);
     guarded([&] {
         f->setValue(valueFromText(text()));
         setModified(false);
     });
+    if (lifted)
+        f->setReadOnly(true);
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "idleclose.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QSlider;
+class QSpinBox;
+class QTableWidget;
+class QTabWidget;
+class QCheckBox;
+
+namespace wg {
+
+class TdmOps;
+
+// "Program Options": the operator's program-wide settings on four pages. OK stores
+// them for every workstation; Cancel asks before dropping the changes.
+class TfrmOptions : public QDialog, public IdleClosable {
+    Q_OBJECT
+public:
+    explicit TfrmOptions(TdmOps& ops, QWidget* parent = nullptr);
+
+    QTabWidget* pages() const { return m_pages; }
+    // Fills the controls from the options in memory.
+    void showOptions();
+    // Copies the controls into the options and stores them.
+    void storeOptions();
+    void reject() override;
+    // Inactivity closes it without the question.
+    void CloseForIdle() override { QDialog::reject(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* generalPage();
+    QWidget* farPage();
+    QWidget* warningsPage();
+    QWidget* otherPage();
+    void fillRoundingTable(int position);
+
+    QLineEdit* text(const char* name, int width);
+    QSpinBox* integer(const char* name, int minimum = 0, int maximum = 99999);
+    QDoubleSpinBox* number(const char* name, int decimals = 1);
+    QDoubleSpinBox* money(const char* name);
+    QComboBox* unitList(const char* name);
+
+    TdmOps& m_ops;
+    QTabWidget* m_pages;
+    QHash<QString, QWidget*> m_controls;
+    QSlider* m_rounding = nullptr;
+    QTableWidget* m_roundingTable = nullptr;
+
+    template <typename T>
+    T* control(const char* name) const
+    {
+        return qobject_cast<T*>(m_controls.value(QString::fromLatin1(name)));
+    }
+};
+
+} // namespace wg

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "backends.h"
+#include "datacore/dmops.h"
+#include "dbstructure/aliasregistry.h"
+#include "dbstructure/verifystructure.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/os/clock.h"
+#include "platform/os/folders.h"
+
+#include <QDir>
+
+namespace wg::test {
+
+using db::Table;
+
+// The module over a data location built from the shipped structure file.
+class OpsModule : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        const QDir scratch(scratchFolder());
+        os::Folders::setProgramFolder(scratch.filePath(QStringLiteral("program")));
+        os::Folders::setSessionFolder(scratch.filePath(QStringLiteral("program/Session")));
+        os::Folders::setConfigFolder(scratch.filePath(QStringLiteral("config")));
+        SetAliasPath(QStringLiteral("WINGLDGR"), location(), TableType::ADT);
+        ASSERT_TRUE(VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"),
+                                            true, &db()));
+        os::Clock::setSleeper([](int) {});
+        ops = std::make_unique<TdmOps>();
+        ops->setOpsConnection(connectAgain(), true);
+    }
+    void TearDown() override
+    {
+        ops.reset();
+        os::Folders::reset();
+        os::Clock::reset();
+        BackendTest::TearDown();
+    }
+
+    void addPilot(const QString& number, const QString& name)
+    {
+        Table& pilots = ops->table(QStringLiteral("tblPilots"));
+        pilots.append();
+        pilots.field(QStringLiteral("Pilot_No"))->setValue(number);
+        pilots.field(QStringLiteral("Last_Name"))->setValue(name);
+        pilots.post();
+    }
+
+    void addLogEntry(const QString& entry, const QDate& date)
+    {
+        Table& log = ops->table(QStringLiteral("tblPilotLog"));
+        log.append();
+        log.field(QStringLiteral("Entry_No"))->setValue(entry);
+        log.field(QStringLiteral("Dep_Date"))->setValue(date);
+        log.post();
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TdmOps> ops;
+};
+
+} // namespace wg::test
