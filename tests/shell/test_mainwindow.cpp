@@ -161,3 +161,76 @@ TEST_F(MainWindow, DataFileLocationIsReadOnlyWithoutTheRight)
 }
 
 } // namespace
+
+#include "datacore/commonroutines.h"
+#include "datacore/options.h"
+#include "platform/ui/iniout.h"
+#include "shell/optionsdialog.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+TEST_F(MainWindow, TogglesLiveInTheSettingsFileAndComeBackAsDefaultsWithoutIt)
+{
+    window->action(QStringLiteral("cmVerifyDeletes"))->setChecked(false);
+    window->action(QStringLiteral("cmAutoAdjustFlightLegAirports"))->setChecked(true);
+    dialogs.answerYesNo(true);
+    window->close();
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("WingLdgr.ini"));
+    ASSERT_TRUE(QFile::exists(file));
+
+    window = std::make_unique<TfrmMain>(*ops);
+    EXPECT_FALSE(window->action(QStringLiteral("cmVerifyDeletes"))->isChecked());
+    EXPECT_TRUE(ops->AutoAdjustLegAirports);
+    EXPECT_FALSE(VerifyDeletes());
+    EXPECT_FALSE(window->settings().readBoolean(QStringLiteral("frmMain"), QStringLiteral("PilotsVisible"), true));
+
+    QFile::remove(file);
+    window = std::make_unique<TfrmMain>(*ops);
+    EXPECT_TRUE(window->action(QStringLiteral("cmVerifyDeletes"))->isChecked());
+    EXPECT_TRUE(window->action(QStringLiteral("cmHints"))->isChecked());
+    EXPECT_FALSE(ops->AutoAdjustLegAirports);
+    EXPECT_TRUE(VerifyDeletes());
+}
+
+TEST_F(MainWindow, OptionsDialogCopiesItsControlsAndAsksBeforeDroppingChanges)
+{
+    InitOptions();
+    TfrmOptions dialog(*ops);
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtMed_A"))->setValue(9);
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtMed_P"))->setValue(36);
+    dialog.findChild<QComboBox*>(QStringLiteral("cbxTL_DM"))->setCurrentIndex(1);
+    dialog.findChild<QSlider*>(QStringLiteral("tbRoundingFactor"))->setValue(3);
+    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("grdRounding"));
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("0:00 - 0:08"));
+    EXPECT_EQ(table->item(9, 0)->text(), QStringLiteral("0:57 - 0:62"));
+    EXPECT_EQ(table->item(9, 1)->text(), QStringLiteral("1.0"));
+    dialog.findChild<QSlider*>(QStringLiteral("tbRoundingFactor"))->setValue(4);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("0:00 - 0:09"));
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("0:10 - 0:15"));
+    EXPECT_EQ(table->item(9, 0)->text(), QStringLiteral("0:58 - 0:63"));
+
+    dialog.storeOptions(); // no connection: the copy changes, storing reports its error
+    EXPECT_EQ(Options().Medical[TOptionsRec::ATP][1], 9);
+    EXPECT_EQ(Options().Medical[TOptionsRec::ATP][2], 0);
+    EXPECT_EQ(Options().Medical[TOptionsRec::Private][3], 36);
+    EXPECT_EQ(Options().TL_DM, QStringLiteral("M"));
+    EXPECT_EQ(Options().RoundingFactor, 4);
+
+    dialogs.clear();
+    dialog.show();
+    dialogs.answerYesNo(false);
+    dialog.reject();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Cancel ALL changes to Program Options?"));
+    dialog.CloseForIdle();
+    EXPECT_FALSE(dialog.isVisible()) << "inactivity closes it without asking";
+    InitOptions();
+}
+
+} // namespace

@@ -10,12 +10,14 @@
 #include "shell/dataconnection.h"
 #include "shell/datafolderdialog.h"
 #include "shell/mainwindow.h"
+#include "shell/optionsdialog.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTimer>
 #include <iostream>
 
@@ -71,6 +73,16 @@ int main(int argc, char* argv[])
     {
         wg::TfrmDBMaint dataFolder(ops, true);
         ok = save(dataFolder, out, QStringLiteral("datafolder")) && ok;
+    }
+
+    {
+        wg::TfrmOptions options(ops);
+        const char* pages[] = {"options-general", "options-far", "options-warnings", "options-other"};
+        for (int page = 0; page < 4; ++page) {
+            options.pages()->setCurrentIndex(page);
+            ok = save(options, out, QString::fromLatin1(pages[page])) && ok;
+        }
+        options.CloseForIdle();
     }
 
     wg::ui::WorkingWindow working(QStringLiteral("Preparing database..."), QStringLiteral("Verifying AIRPORTS.ADT..."),
