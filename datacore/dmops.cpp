@@ -3,6 +3,7 @@
 #include "commonroutines.h"
 #include "lockretry.h"
 #include "options.h"
+#include "pilotlogrules.h"
 #include "sessiontables.h"
 #include "stamps.h"
 #include "platform/dialogs/dialogs.h"
@@ -99,6 +100,7 @@ TdmOps::TdmOps(QObject* parent)
     m_home = db::Connection::openLocalFolder(os::Folders::programFolder());
     createTables();
     wireSources();
+    m_pilotLogRules = std::make_unique<PilotLogRules>(*this);
     CreateSessionTables();
 }
 

@@ -23,6 +23,8 @@ enum class StepControl { DataEdit, NumericEntry, PictureEntry };
 // stamps, guarded inserts, multi-record editing, idle posting, keyboard stepping).
 // Table-specific rules live in their subsystems' rules classes, wired onto the events
 // of these tables.
+class PilotLogRules;
+
 class TdmOps : public QObject {
     Q_OBJECT
 public:
@@ -130,6 +132,9 @@ public:
     void CreateSessionTables();
     void DeleteSessionTables();
 
+    // The pilot logbook's rules; its insert operation is the only way to add an entry.
+    PilotLogRules& pilotLog() const { return *m_pilotLogRules; }
+
 private:
     struct TableSpec;
     struct SourceState {
@@ -145,6 +150,7 @@ private:
     bool allActive(const QStringList& names) const;
     QStringList operationsTables() const;
 
+    std::unique_ptr<PilotLogRules> m_pilotLogRules;
     std::unique_ptr<db::Connection> m_ops;
     std::unique_ptr<db::Connection> m_home;
     std::unique_ptr<db::Connection> m_session;

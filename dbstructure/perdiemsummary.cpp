@@ -23,25 +23,6 @@ double overnightCost(db::Table& legs)
 
 } // namespace
 
-bool InHighCostSeason(int month, int start, int end)
-{
-    if (start == 0 || end == 0)
-        return false;
-    if (start == end)
-        return month == start;
-    if (start < end)
-        return start <= month && month <= end;
-    return month >= start || month <= end;
-}
-
-double OvernightRate(bool international, const HighCostSeasons& seasons, int month)
-{
-    if (international || InHighCostSeason(month, seasons.start1, seasons.end1)
-        || InHighCostSeason(month, seasons.start2, seasons.end2))
-        return kHighCostOvernightRate;
-    return kStandardOvernightRate;
-}
-
 TDateTime LegStartTime(db::Table& legs)
 {
     return zuluMoment(legs, QStringLiteral("On_Date"), QStringLiteral("On_Time"), QStringLiteral("Out_TS"));

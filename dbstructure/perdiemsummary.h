@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datacore/datetimevalue.h"
+#include "datacore/perdiemrates.h"
 
 #include <QDate>
 #include <QString>
@@ -17,21 +18,6 @@ constexpr double kInternationalHourRate = 1.66;
 // Overnight rates: high-cost (international or in season) and standard.
 constexpr double kHighCostOvernightRate = 151.0;
 constexpr double kStandardOvernightRate = 81.0;
-
-// Whether the month (1..12) lies in the season from start to end month; a season
-// whose end comes before its start runs over the new year. 0 in either bound: no season.
-bool InHighCostSeason(int month, int start, int end);
-
-// The high-cost months of an airport, as AIRPORTS keeps them.
-struct HighCostSeasons {
-    int start1 = 0;
-    int end1 = 0;
-    int start2 = 0;
-    int end2 = 0;
-};
-
-// The overnight rate at a departure airport for a leg departing in the month.
-double OvernightRate(bool international, const HighCostSeasons& seasons, int month);
 
 // One flight's per diem, from its legs.
 struct PerDiemSummary {

@@ -351,7 +351,8 @@ void fillLegPerDiem(Table& legs, Table& airports)
         // An empty departure date has no month, so no season.
         const QDate departed = field(legs, "Dep_Date")->asDate();
         fill(legs, "PD_Ov_Rate",
-             OvernightRate(departure.international, departure.seasons, departed.isValid() ? departed.month() : 0));
+             OvernightRate(departure.international, departure.seasons, departed.isValid() ? departed.month() : 0,
+                           kHighCostOvernightRate, kStandardOvernightRate));
     }
     if (arrival.found)
         assign(legs, "PD_Intl_Leg", (departure.found && departure.international) || arrival.international);

@@ -589,13 +589,14 @@ void Table::computeDerivedFields()
     for (int i = m_dataFieldCount; i < int(m_fields.size()); ++i) {
         Field& f = *m_fields[i];
         hasDerived = true;
-        if (f.kind() == Field::Kind::Lookup && f.m_lookupTable) {
+        if (f.kind() == Field::Kind::Lookup) {
+            // A lookup table that is not open shows nothing rather than failing the read.
+            const bool ready = f.m_lookupTable && f.m_lookupTable->isActive() && (m_hasRecord || m_state == State::Insert);
             QVariantList keys;
-            for (const QString& k : f.m_lookupKeys)
-                keys << field(k)->value();
-            m_buffer[f.m_slot] = m_hasRecord || m_state == State::Insert
-                ? f.m_lookupTable->lookup(f.m_lookupTableKeys, keys, f.m_lookupResult)
-                : QVariant();
+            if (ready)
+                for (const QString& k : f.m_lookupKeys)
+                    keys << field(k)->value();
+            m_buffer[f.m_slot] = ready ? f.m_lookupTable->lookup(f.m_lookupTableKeys, keys, f.m_lookupResult) : QVariant();
         } else if (f.kind() == Field::Kind::Calculated) {
             m_buffer[f.m_slot] = QVariant();
         }

@@ -574,8 +574,8 @@ TEST(RevisionHighCostSeason, MonthsInsideTheBoundsWrappingOverTheNewYear)
     };
     for (const Case& c : cases)
         EXPECT_EQ(InHighCostSeason(c.month, c.start, c.end), c.in) << c.month << " in " << c.start << ".." << c.end;
-    EXPECT_EQ(OvernightRate(false, {11, 3, 6, 6}, 6), 151.0) << "second season";
-    EXPECT_EQ(OvernightRate(false, {11, 3, 0, 0}, 6), 81.0);
+    EXPECT_EQ(OvernightRate(false, {11, 3, 6, 6}, 6, kHighCostOvernightRate, kStandardOvernightRate), 151.0) << "second season";
+    EXPECT_EQ(OvernightRate(false, {11, 3, 0, 0}, 6, kHighCostOvernightRate, kStandardOvernightRate), 81.0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "backends.h"
 #include "datacore/dmops.h"
+#include "datacore/pilotlogrules.h"
 #include "dbstructure/aliasregistry.h"
 #include "dbstructure/verifystructure.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -53,7 +54,7 @@ protected:
     void addLogEntry(const QString& entry, const QDate& date)
     {
         Table& log = ops->table(QStringLiteral("tblPilotLog"));
-        log.append();
+        ops->pilotLog().tblPilotLogInsert();
         log.field(QStringLiteral("Entry_No"))->setValue(entry);
         log.field(QStringLiteral("Dep_Date"))->setValue(date);
         log.post();
