@@ -1,0 +1,77 @@
+// Entering a 30-entry logbook by hand through the table objects, every rule running:
+// times, zulu times, daylight windows, distance, day and night, approaches.
+
+#include "datacore/dmops.h"
+#include "datacore/pilotlogrules.h"
+#include "dbstructure/aliasregistry.h"
+#include "dbstructure/verifystructure.h"
+#include "platform/os/folders.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace wg;
+
+namespace {
+
+void EnterThirtyEntries(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    os::Folders::setProgramFolder(QDir(folder.path()).filePath(QStringLiteral("program")));
+    os::Folders::setSessionFolder(QDir(folder.path()).filePath(QStringLiteral("program/Session")));
+    os::Folders::setConfigFolder(QDir(folder.path()).filePath(QStringLiteral("config")));
+    const QString data = QDir(folder.path()).filePath(QStringLiteral("Data/"));
+    QDir().mkpath(data);
+    SetAliasPath(QStringLiteral("WINGLDGR"), data, TableType::ADT);
+    VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true);
+
+    TdmOps ops;
+    ops.setOpsConnection(db::Connection::open(data), true);
+    {
+        db::Table airports(ops.adcOps(), QStringLiteral("AIRPORTS"));
+        airports.open();
+        const std::tuple<const char*, double, double> places[] = {{"KDEN", 39.8617, 104.6731}, {"KASE", 39.2232, 106.8688}};
+        for (const auto& [id, lat, lon] : places) {
+            airports.append();
+            airports.field(QStringLiteral("ID"))->setValue(QString::fromLatin1(id));
+            airports.field(QStringLiteral("Lat"))->setValue(lat);
+            airports.field(QStringLiteral("Long"))->setValue(lon);
+            airports.post();
+        }
+    }
+    ops.OpenPilotGroup(true);
+    db::Table& pilots = ops.table(QStringLiteral("tblPilots"));
+    pilots.append();
+    pilots.field(QStringLiteral("Pilot_No"))->setValue(QStringLiteral("P1"));
+    pilots.post();
+    db::Table& log = ops.table(QStringLiteral("tblPilotLog"));
+
+    int day = 0;
+    for (auto _ : state) {
+        for (int entry = 0; entry < 30; ++entry) {
+            ops.pilotLog().tblPilotLogInsert();
+            log.field(QStringLiteral("Dep_Date"))->setValue(QDate(2026, 1, 1).addDays(day++));
+            log.field(QStringLiteral("Zone"))->setValue(7);
+            log.field(QStringLiteral("From"))->setValue(entry % 2 ? QStringLiteral("KASE") : QStringLiteral("KDEN"));
+            log.field(QStringLiteral("To"))->setValue(entry % 2 ? QStringLiteral("KDEN") : QStringLiteral("KASE"));
+            log.field(QStringLiteral("Time_Out"))->setValue(QTime(8, entry));
+            log.field(QStringLiteral("Time_Off"))->setValue(QTime(8, entry + 10));
+            log.field(QStringLiteral("Time_On"))->setValue(QTime(9, entry));
+            log.field(QStringLiteral("Time_In"))->setValue(QTime(9, entry + 8));
+            log.field(QStringLiteral("Apch_ILS"))->setValue(1);
+            log.field(QStringLiteral("Type_Of_Time"))->setValue(QStringLiteral("135"));
+            log.post();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 30);
+    state.counters["per_entry_us"] = benchmark::Counter(double(state.iterations() * 30), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ops.DisconnectData();
+    os::Folders::reset();
+}
+
+} // namespace
+
+BENCHMARK(EnterThirtyEntries)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();
