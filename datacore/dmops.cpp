@@ -117,11 +117,11 @@ TdmOps::~TdmOps()
 
 void TdmOps::createTables()
 {
-    for (const TableSpecRow& spec : kTables) {
+    for (const TableSpecRow& item : kTables) {
         auto* t = new db::Table(this);
-        t->setObjectName(QString::fromLatin1(spec.object));
-        t->setTableName(QString::fromLatin1(spec.table));
-        const QString index = QString::fromLatin1(spec.index);
+        t->setObjectName(QString::fromLatin1(item.object));
+        t->setTableName(QString::fromLatin1(item.table));
+        const QString index = QString::fromLatin1(item.index);
         if (index.startsWith(QLatin1String("fields:")))
             t->setIndexFieldNames(index.mid(7));
         else if (!index.isEmpty())
@@ -129,10 +129,10 @@ void TdmOps::createTables()
         m_tables.insert(t->objectName(), t);
         wireStamps(*t);
     }
-    for (const TableSpecRow& spec : kTables)
-        if (spec.master)
-            table(QString::fromLatin1(spec.object))
-                .setMaster(&table(QString::fromLatin1(spec.master)), QString::fromLatin1(spec.link));
+    for (const TableSpecRow& item : kTables)
+        if (item.master)
+            table(QString::fromLatin1(item.object))
+                .setMaster(&table(QString::fromLatin1(item.master)), QString::fromLatin1(item.link));
     for (const char* name : kCurrencyTables) {
         db::Table& t = table(QString::fromLatin1(name));
         auto previous = t.events.afterPost;
@@ -241,8 +241,8 @@ void TdmOps::setOpsConnection(std::unique_ptr<db::Connection> connection, bool i
     DisconnectData();
     m_ops = std::move(connection);
     m_isLocalData = isLocalData;
-    for (const TableSpecRow& spec : kTables)
-        table(QString::fromLatin1(spec.object)).setConnection(spec.home == Home::Ops ? m_ops.get() : m_session.get());
+    for (const TableSpecRow& item : kTables)
+        table(QString::fromLatin1(item.object)).setConnection(item.home == Home::Ops ? m_ops.get() : m_session.get());
 }
 
 void TdmOps::DisconnectData()
@@ -250,9 +250,9 @@ void TdmOps::DisconnectData()
     if (!m_ops)
         return;
     OpenOpsTables(false);
-    for (const TableSpecRow& spec : kTables)
-        if (spec.home == Home::Ops) {
-            db::Table& t = table(QString::fromLatin1(spec.object));
+    for (const TableSpecRow& item : kTables)
+        if (item.home == Home::Ops) {
+            db::Table& t = table(QString::fromLatin1(item.object));
             t.close();
             t.setConnection(nullptr);
         }

@@ -18,7 +18,7 @@ DBNavigator::DBNavigator(QWidget* parent)
         QStyle::StandardPixmap icon;
         const char* text;
     };
-    const Spec specs[] = {
+    const Spec items[] = {
         {First, "nbFirst", "First record", QStyle::SP_MediaSkipBackward, nullptr},
         {Prior, "nbPrior", "Prior record", QStyle::SP_MediaSeekBackward, nullptr},
         {Next, "nbNext", "Next record", QStyle::SP_MediaSeekForward, nullptr},
@@ -36,15 +36,15 @@ DBNavigator::DBNavigator(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    for (const Spec& spec : specs) {
+    for (const Spec& item : items) {
         auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(spec.name));
-        b->setToolTip(QString::fromLatin1(spec.hint));
-        b->setIcon(style()->standardIcon(spec.icon));
+        b->setObjectName(QString::fromLatin1(item.name));
+        b->setToolTip(QString::fromLatin1(item.hint));
+        b->setIcon(style()->standardIcon(item.icon));
         b->setAutoRaise(true);
-        connect(b, &QToolButton::clicked, this, [this, which = spec.button] { run(which); });
+        connect(b, &QToolButton::clicked, this, [this, which = item.button] { run(which); });
         layout->addWidget(b);
-        m_buttons.insert(spec.button, b);
+        m_buttons.insert(item.button, b);
     }
     updateButtons();
 }
