@@ -1,16 +1,39 @@
+#include "access/accessadmin.h"
+#include "access/frmusers.h"
+#include "access/logindialogs.h"
 #include "platform/db/connection.h"
+#include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
-// The access administrator. Its window arrives with its subsystem.
+// The access administrator: connect, ask for the administration password, then the
+// users window until it closes.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("WGAccess"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-WGAccess"));
-    QMessageBox::information(nullptr, QStringLiteral("WGAccess"),
-                             QStringLiteral("This program has no window in this build yet."));
-    return 0;
+    wg::ui::QtDialogs dialogs;
+
+    wg::AccessAdmin admin;
+    admin.LoadSettings();
+    if (!admin.Connect())
+        return 0;
+    wg::QtLoginPrompts prompts;
+    if (!admin.CheckAdminPassword(prompts)) {
+        admin.Disconnect();
+        return 0;
+    }
+    try {
+        admin.HashClearPasswords();
+    } catch (const std::exception& e) {
+        dialogs.message(wg::MessageTone::Error, QString::fromUtf8(e.what()), QString());
+    }
+
+    wg::TfrmUsers window(admin, prompts);
+    prompts.setParent(&window);
+    window.resize(900, 560);
+    window.show();
+    return QApplication::exec();
 }

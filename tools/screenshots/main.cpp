@@ -3,6 +3,9 @@
 //
 //   wgscreenshots <output folder>
 
+#include "access/accessadmin.h"
+#include "access/frmusers.h"
+#include "access/logindialogs.h"
 #include "datacore/dmops.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/os/folders.h"
@@ -83,6 +86,28 @@ int main(int argc, char* argv[])
             ok = save(options, out, QString::fromLatin1(pages[page])) && ok;
         }
         options.CloseForIdle();
+    }
+
+    {
+        // The access administrator's window over the same data, with a user selected.
+        wg::AccessAdmin admin;
+        ok = admin.Attach(wg::db::Connection::open(ops.DataPath)) && ok;
+        if (admin.isConnected()) {
+            for (const char* name : {"ADAMS", "BAKER", "CHIEF"}) {
+                dialogs.answerInput(QString::fromLatin1(name));
+                admin.NewUser();
+            }
+            wg::db::Table& users = admin.users();
+            users.locate(QStringLiteral("Username"), QStringLiteral("BAKER"));
+            users.edit();
+            wg::SetLockedField(*users.field(QStringLiteral("Pilot_No")), QStringLiteral("1042"));
+            users.post();
+            wg::QtLoginPrompts prompts;
+            wg::TfrmUsers window(admin, prompts);
+            window.resize(900, 560);
+            ok = save(window, out, QStringLiteral("users")) && ok;
+            admin.Disconnect();
+        }
     }
 
     wg::ui::WorkingWindow working(QStringLiteral("Preparing database..."), QStringLiteral("Verifying AIRPORTS.ADT..."),

@@ -1,0 +1,414 @@
+#include "accessadmin.h"
+
+#include "passwordhash.h"
+#include "datacore/commonroutines.h"
+#include "datacore/lockretry.h"
+#include "datacore/paths.h"
+#include "datacore/stamps.h"
+#include "dbstructure/aliasregistry.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/os/folders.h"
+#include "platform/os/profile.h"
+
+#include <QDir>
+
+namespace wg {
+
+namespace {
+const QString kAlias = QStringLiteral("WINGLDGR");
+const QString kSection = QStringLiteral("Defaults");
+const QString kKeyName = QStringLiteral("WGKey");
+const QString kFactoryPassword = QStringLiteral(WG_FACTORY_ADMIN_PASSWORD);
+constexpr int kLockAttempts = 2;
+
+QString trimmedUpper(const QString& text) { return text.trimmed().toUpper(); }
+} // namespace
+
+void SetLockedField(db::Field& field, const QVariant& value)
+{
+    const bool locked = field.isReadOnly();
+    field.setReadOnly(false);
+    try {
+        field.setValue(value);
+    } catch (...) {
+        field.setReadOnly(locked);
+        throw;
+    }
+    field.setReadOnly(locked);
+}
+
+AccessAdmin::AccessAdmin(QObject* parent)
+    : QObject(parent)
+    , m_users(new db::Table(this))
+    , m_pilots(new db::Table(this))
+    , m_usersSource(new db::DataSource(m_users, this))
+    , m_defaults(Right::Count)
+{
+    m_users->setObjectName(QStringLiteral("tblUsers"));
+    m_users->setTableName(QStringLiteral("REGS.ADT"));
+    m_users->setIndexName(QStringLiteral("PRIMARY"));
+    m_users->events.beforePost = [](db::Table& t) { SetModifiedBy(t, QString()); };
+    m_users->events.onPostError = [this](db::Table& t, const db::DbError& e) { return duplicateName(t, e); };
+    m_pilots->setObjectName(QStringLiteral("tblPilots"));
+    m_pilots->setTableName(QStringLiteral("Pilots.ADT"));
+    m_pilots->setIndexName(QStringLiteral("PRIMARY"));
+    m_usersSource->setObjectName(QStringLiteral("dtsUsers"));
+    m_usersSource->setAutoEdit(false);
+    for (int right = 0; right < Right::Count; ++right)
+        m_defaults.setBit(right, rightInfo(right).defaultGranted);
+}
+
+AccessAdmin::~AccessAdmin()
+{
+    // The tables outlive the connection member: they let go of it first.
+    m_usersSource->setDataSet(nullptr);
+    for (db::Table* t : {m_users, m_pilots}) {
+        t->close();
+        t->setConnection(nullptr);
+    }
+}
+
+// ---- settings -------------------------------------------------------------------------
+
+QString AccessAdmin::SettingsFile() { return QDir(os::Folders::programFolder()).filePath(QStringLiteral("WGACCESS.INI")); }
+
+void AccessAdmin::LoadSettings()
+{
+    const QString file = SettingsFile();
+    for (int right = 0; right < Right::Count; ++right)
+        m_defaults.setBit(right, os::profile::readInt(file, kSection, rightField(right), rightInfo(right).defaultGranted) != 0);
+    m_adminKey = os::profile::readString(file, kSection, kKeyName, QString());
+}
+
+void AccessAdmin::SaveDefaults() const
+{
+    const QString file = SettingsFile();
+    for (int right = 0; right < Right::Count; ++right)
+        os::profile::writeString(file, kSection, rightField(right),
+                                 m_defaults.testBit(right) ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// ---- connection -----------------------------------------------------------------------
+
+bool AccessAdmin::Connect()
+{
+    Disconnect();
+    QString location;
+    if (!GetAliasPath(kAlias, location)) {
+        if (!BrowseForDataFolder(location))
+            return false;
+        SetAliasPath(kAlias, location, TableType::ADT);
+    }
+    const bool local = IsLocalPath(location);
+    dialogs().showWorking(QStringLiteral("Establishing a connection to the server..."), QString(), false,
+                          Dialogs::Animation::Search, false);
+    std::unique_ptr<db::Connection> connection;
+    try {
+        connection = db::Connection::open(location);
+    } catch (const std::exception&) {
+        dialogs().hideWorking();
+        ShowError(local ? QStringLiteral("[1000] Unable to connect to local server. See your system administrator.")
+                        : QStringLiteral("[1001] Unable to connect to server at [%1]. See your system administrator.")
+                              .arg(location));
+        return false;
+    }
+    dialogs().hideWorking();
+    return Attach(std::move(connection));
+}
+
+bool AccessAdmin::Attach(std::unique_ptr<db::Connection> connection)
+{
+    Disconnect();
+    m_connection = std::move(connection);
+    // Every read goes to the engine: other programs change these tables too.
+    m_connection->setReadAheadMs(0);
+    try {
+        m_users->setConnection(m_connection.get());
+        m_pilots->setConnection(m_connection.get());
+        m_users->open();
+        m_pilots->open();
+    } catch (const std::exception&) {
+        m_users->close();
+        m_pilots->close();
+        m_users->setConnection(nullptr);
+        m_pilots->setConnection(nullptr);
+        m_connection.reset();
+        ShowError(QStringLiteral("[1007] Unable to open data files. See your system administrator."));
+        return false;
+    }
+    return true;
+}
+
+void AccessAdmin::Disconnect()
+{
+    if (!m_connection)
+        return;
+    if (m_users->isActive() && m_users->isEditing()) {
+        try {
+            m_users->post();
+        } catch (const db::SilentAbort&) {
+        } catch (const std::exception& e) {
+            ShowError(QString::fromUtf8(e.what()));
+        }
+    }
+    m_users->close();
+    m_pilots->close();
+    m_users->setConnection(nullptr);
+    m_pilots->setConnection(nullptr);
+    m_connection.reset();
+}
+
+// ---- administration password ------------------------------------------------------------
+
+bool AccessAdmin::verifyAdminPassword(const QString& password) const
+{
+    // Until the first change (or over a key of an older version) only the factory password opens.
+    return IsPasswordHash(m_adminKey) ? VerifyPassword(m_adminKey, password) : password == kFactoryPassword;
+}
+
+bool AccessAdmin::storeAdminPassword(const QString& password)
+{
+    const QString key = HashPassword(password);
+    if (!os::profile::writeString(SettingsFile(), kSection, kKeyName, key)) {
+        ShowError(QStringLiteral("Unable to write %1.").arg(SettingsFile()));
+        return false;
+    }
+    m_adminKey = key;
+    return true;
+}
+
+bool AccessAdmin::CheckAdminPassword(LoginPrompts& prompts)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::optional<QString> password = prompts.askAdminPassword();
+        if (!password)
+            return false;
+        if (!verifyAdminPassword(*password)) {
+            dialogs().beep();
+            ShowError(QStringLiteral("Incorrect password. Try again."));
+            continue;
+        }
+        if (IsPasswordHash(m_adminKey))
+            return true;
+        dialogs().message(MessageTone::Information,
+                          QStringLiteral("The factory administration password must be changed before first use."));
+        return ChangeAdminPassword(prompts);
+    }
+    return false;
+}
+
+bool AccessAdmin::ChangeAdminPassword(LoginPrompts& prompts)
+{
+    const std::optional<NewPasswordEntry> entry = prompts.askNewPassword(QStringLiteral("Change Administrator Password"));
+    if (!entry)
+        return false;
+    if (!verifyAdminPassword(entry->oldPassword)) {
+        ShowError(QStringLiteral("Old password does not verify."));
+        return false;
+    }
+    if (entry->newPassword == kFactoryPassword) {
+        ShowError(QStringLiteral("The new password must differ from the factory password."));
+        return false;
+    }
+    if (!storeAdminPassword(entry->newPassword))
+        return false;
+    dialogs().message(MessageTone::Information, QStringLiteral("Password successfully changed."));
+    return true;
+}
+
+// ---- users ----------------------------------------------------------------------------
+
+void AccessAdmin::HashClearPasswords()
+{
+    db::Table& t = *m_users;
+    t.disableControls();
+    try {
+        for (t.first(); !t.eof(); t.next()) {
+            const QString stored = t.field(QStringLiteral("Password"))->asString();
+            if (stored.isEmpty() || IsPasswordHash(stored))
+                continue;
+            t.edit();
+            t.field(QStringLiteral("Password"))->setValue(MarkMustChange(HashPassword(stored)));
+            t.post();
+        }
+        t.first();
+    } catch (...) {
+        t.enableControls();
+        throw;
+    }
+    t.enableControls();
+}
+
+void AccessAdmin::SaveAsDefault()
+{
+    if (m_users->isEmpty()
+        || !dialogs().askOkCancel(MessageTone::Question, QStringLiteral("Make the displayed permissions the default settings?")))
+        return;
+    for (int right = 0; right < Right::Count; ++right)
+        m_defaults.setBit(right, m_users->field(rightField(right))->asBoolean());
+}
+
+void AccessAdmin::ApplyDefaultRights()
+{
+    if (!m_users->isEditing())
+        return;
+    for (int right = 0; right < Right::Count; ++right)
+        m_users->field(rightField(right))->setValue(m_defaults.testBit(right));
+}
+
+std::optional<QString> AccessAdmin::askUniqueName(const QString& rejected)
+{
+    dialogs().beep();
+    const std::optional<QString> answer =
+        dialogs().inputText(QStringLiteral("Duplicate Username"), QStringLiteral("Please enter a unique Username"), rejected);
+    if (!answer)
+        return std::nullopt;
+    return trimmedUpper(*answer);
+}
+
+db::PostErrorAction AccessAdmin::duplicateName(db::Table& t, const db::DbError& error)
+{
+    if (!error.text().contains(QLatin1String("Error 7057")))
+        return db::PostErrorAction::Fail;
+    const std::optional<QString> name = askUniqueName(t.field(QStringLiteral("Username"))->asString());
+    if (!name) {
+        t.cancel();
+        return db::PostErrorAction::Abort;
+    }
+    if (name->isEmpty())
+        return db::PostErrorAction::Abort;
+    SetLockedField(*t.field(QStringLiteral("Username")), *name);
+    return db::PostErrorAction::Retry;
+}
+
+std::optional<QString> AccessAdmin::insertUser(const QString& name, const QString& pilotNo)
+{
+    db::Table& t = *m_users;
+    const QString password = RandomPassword();
+    t.append();
+    SetLockedField(*t.field(QStringLiteral("Username")), name);
+    if (!pilotNo.isEmpty())
+        SetLockedField(*t.field(QStringLiteral("Pilot_No")), pilotNo);
+    t.field(QStringLiteral("Password"))->setValue(MarkMustChange(HashPassword(password)));
+    for (int right = 0; right < Right::Count; ++right)
+        t.field(rightField(right))->setValue(m_defaults.testBit(right));
+    try {
+        t.post();
+    } catch (const db::SilentAbort&) {
+        // Cancelled at the duplicate prompt, or left in insert for the administrator.
+        if (t.state() != db::Table::State::Insert)
+            return std::nullopt;
+    }
+    return password;
+}
+
+void AccessAdmin::showInitialPasswords(const QList<std::pair<QString, QString>>& created)
+{
+    QStringList lines;
+    for (const auto& [name, password] : created)
+        lines << name + QStringLiteral(": ") + password;
+    dialogs().message(MessageTone::Information,
+                      QStringLiteral("Initial passwords, shown only this once. Give each to its user, who must "
+                                     "change it at the first login.\n\n")
+                          + lines.join(QLatin1Char('\n')),
+                      QStringLiteral("New User"));
+}
+
+void AccessAdmin::NewUser()
+{
+    const std::optional<QString> answer =
+        dialogs().inputText(QStringLiteral("New User"), QStringLiteral("Enter a unique Username"));
+    if (!answer)
+        return;
+    const QString name = trimmedUpper(*answer);
+    if (name.isEmpty())
+        return;
+    PostUser();
+    if (m_users->isEditing())
+        return;
+    if (const std::optional<QString> password = insertUser(name, QString()))
+        showInitialPasswords({{m_users->field(QStringLiteral("Username"))->asString(), *password}});
+}
+
+void AccessAdmin::EditUser()
+{
+    if (!m_users->isEmpty() && !m_users->isEditing())
+        EditWithRetry(*m_users, kLockAttempts, true);
+}
+
+void AccessAdmin::DeleteUser()
+{
+    if (m_users->isEmpty())
+        return;
+    if (ConfirmErase(QStringLiteral("the selected User record."), false))
+        DeleteWithRetry(*m_users, kLockAttempts, true);
+}
+
+void AccessAdmin::CancelEdit()
+{
+    if (m_users->isEditing() && ConfirmCancelChanges())
+        m_users->cancel();
+}
+
+void AccessAdmin::PostUser()
+{
+    if (!m_users->isEditing())
+        return;
+    try {
+        m_users->post();
+    } catch (const db::SilentAbort&) {
+    }
+}
+
+void AccessAdmin::SetUserPassword(const QString& password)
+{
+    if (m_users->isEditing())
+        m_users->field(QStringLiteral("Password"))->setValue(MarkMustChange(HashPassword(password)));
+}
+
+void AccessAdmin::AddPilotsToUsers()
+{
+    if (!dialogs().askOkCancel(MessageTone::Question, QStringLiteral("Add pilots to user list?")))
+        return;
+    PostUser();
+    if (m_users->isEditing())
+        return;
+    db::Table& t = *m_users;
+    QList<std::pair<QString, QString>> created;
+    {
+        BusyCursor busy;
+        t.disableControls();
+        t.setIndexName(QStringLiteral("BYPILOT_NO"));
+        try {
+            for (m_pilots->first(); !m_pilots->eof(); m_pilots->next()) {
+                const QString pilotNo = m_pilots->field(QStringLiteral("Pilot_No"))->asString();
+                if (pilotNo.isEmpty() || t.findKey({pilotNo}))
+                    continue;
+                QString name = trimmedUpper(m_pilots->field(QStringLiteral("Last_Name"))->asString());
+                if (name.isEmpty()) {
+                    const std::optional<QString> given = askUniqueName(name);
+                    if (!given || given->isEmpty())
+                        continue;
+                    name = *given;
+                }
+                const std::optional<QString> password = insertUser(name, pilotNo);
+                // A name left unresolved at the duplicate prompt: that pilot is skipped.
+                if (t.state() == db::Table::State::Insert)
+                    t.cancel();
+                else if (password)
+                    created.append({t.field(QStringLiteral("Username"))->asString(), *password});
+            }
+        } catch (...) {
+            t.cancel();
+            t.setIndexName(QStringLiteral("PRIMARY"));
+            t.enableControls();
+            throw;
+        }
+        t.setIndexName(QStringLiteral("PRIMARY"));
+        t.enableControls();
+    }
+    if (!created.isEmpty())
+        showInitialPasswords(created);
+}
+
+} // namespace wg
