@@ -7,6 +7,9 @@
 #include "datacore/options.h"
 #include "idleclose.h"
 #include "inactivity.h"
+#include "access/login.h"
+#include "access/logindialogs.h"
+#include "access/rights.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/timezonerefresh.h"
@@ -46,10 +49,16 @@ const char* const kNotYetBuilt[] = {
     "amBackup",   "rmStandardReports", "rmCustomReports", "cmLogForm", "hmProblem"};
 } // namespace
 
-TfrmMain::TfrmMain(TdmOps& ops, QWidget* parent)
+TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
     : QMainWindow(parent)
     , m_ops(ops)
 {
+    if (!prompts) {
+        m_ownPrompts = std::make_unique<QtLoginPrompts>(this);
+        prompts = m_ownPrompts.get();
+    }
+    m_prompts = prompts;
+    m_ops.CanModifyCurrentPilot = [this] { return CanModifyPilot(m_ops); };
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Wingledger"));
     buildMenus();
@@ -137,8 +146,10 @@ void TfrmMain::buildMenus()
     connect(addCommand(file, QStringLiteral("fmDBMaint"), QStringLiteral("Set Data Path...")), &QAction::triggered, this,
             &TfrmMain::setDataPath);
     file->addSeparator();
-    addCommand(file, QStringLiteral("fmLogin"), QStringLiteral("Login New User..."));
-    addCommand(file, QStringLiteral("fmPswd"), QStringLiteral("Change User Password..."));
+    connect(addCommand(file, QStringLiteral("fmLogin"), QStringLiteral("Login New User...")), &QAction::triggered, this,
+            &TfrmMain::loginNewUser);
+    connect(addCommand(file, QStringLiteral("fmPswd"), QStringLiteral("Change User Password...")), &QAction::triggered,
+            this, [this] { ChangePassword(m_ops, *m_prompts); });
     file->addSeparator();
     connect(addCommand(file, QStringLiteral("fmExit"), QStringLiteral("E&xit"), QStringLiteral("Shut down Wingledger.")),
             &QAction::triggered, this, &TfrmMain::exitCommand);
@@ -188,9 +199,11 @@ void TfrmMain::buildMenus()
     config->setObjectName(QStringLiteral("mnuConfiguration"));
     connect(addCommand(config, QStringLiteral("cmOptions"), QStringLiteral("&Program Options...")), &QAction::triggered, this,
             [this] {
-                TfrmOptions dialog(m_ops, this);
-                dialog.exec();
-                m_inactivity->setIdleMinutes(Options().APIdleMins);
+                withRight(Right::OPOpn, [this] {
+                    TfrmOptions dialog(m_ops, this);
+                    dialog.exec();
+                    m_inactivity->setIdleMinutes(Options().APIdleMins);
+                });
             });
     addCommand(config, QStringLiteral("cmLogForm"), QStringLiteral("Flight Log Form..."));
     config->addSeparator();
@@ -317,6 +330,8 @@ void TfrmMain::ShowButtons()
 void TfrmMain::EnableMenu(bool enabled)
 {
     m_menusEnabled = enabled && m_ops.isConnected();
+    for (const char* name : {"fmLogin", "fmPswd"})
+        action(QString::fromLatin1(name))->setEnabled(m_menusEnabled);
     for (const char* name : kDataMenus)
         if (auto* menu = menuBar()->findChild<QMenu*>(QString::fromLatin1(name)))
             menu->setEnabled(m_menusEnabled);
@@ -356,8 +371,11 @@ void TfrmMain::UpdateStatusBar()
 void TfrmMain::FormShow()
 {
     connectData();
-    if (m_ops.isConnected())
+    if (m_ops.isConnected()) {
+        if (!loginOrQuit())
+            return;
         LoadOptions(m_ops);
+    }
     m_inactivity->setIdleMinutes(Options().APIdleMins);
     EnableMenu(m_ops.isConnected());
     UpdateStatusBar();
@@ -395,17 +413,49 @@ void TfrmMain::setDataPath()
     UpdateStatusBar();
     bool pathChanged = false;
     {
-        // Every right is granted until the login arrives.
-        TfrmDBMaint dialog(m_ops, true, this);
+        TfrmDBMaint dialog(m_ops, HasRight(m_ops, Right::DMMDP), this);
         dialog.exec();
         pathChanged = dialog.pathChanged();
     }
     connectData();
-    if (m_ops.isConnected() && pathChanged)
+    if (m_ops.isConnected() && pathChanged) {
+        if (!loginOrQuit())
+            return;
         LoadOptions(m_ops);
+    }
     m_inactivity->setIdleMinutes(Options().APIdleMins);
     EnableMenu(true);
     UpdateStatusBar();
+}
+
+bool TfrmMain::loginOrQuit()
+{
+    if (Login(m_ops, *m_prompts))
+        return true;
+    // A refused login at start ends the program, without the closing question.
+    m_quitting = true;
+    EnableMenu(false);
+    close();
+    return false;
+}
+
+void TfrmMain::loginNewUser()
+{
+    CloseAllForms();
+    EnableMenu(false);
+    if (!Login(m_ops, *m_prompts)) {
+        UpdateStatusBar();
+        close(); // with its question; the window stays when it is declined
+        return;
+    }
+    UpdateStatusBar();
+    EnableMenu(true);
+}
+
+void TfrmMain::withRight(int right, const std::function<void()>& command)
+{
+    if (CheckRight(m_ops, right))
+        command();
 }
 
 void TfrmMain::refreshTimeZones()
@@ -422,7 +472,8 @@ void TfrmMain::exitCommand() { close(); }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    if (!m_closingForIdle && !dialogs().askOkCancel(MessageTone::Question, QStringLiteral("Shutting down Wingledger"))) {
+    if (!m_closingForIdle && !m_quitting
+        && !dialogs().askOkCancel(MessageTone::Question, QStringLiteral("Shutting down Wingledger"))) {
         event->ignore();
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -15,6 +17,7 @@ namespace wg {
 namespace ui {
 class TIniOut;
 }
+class LoginPrompts;
 class InactivityMonitor;
 class TdmOps;
 
@@ -29,7 +32,8 @@ public:
     enum TWindowState { wsNormal, wsMinimized, wsMaximized };
     Q_ENUM(TWindowState)
 
-    explicit TfrmMain(TdmOps& ops, QWidget* parent = nullptr);
+    // The password prompts default to the program's dialogs.
+    explicit TfrmMain(TdmOps& ops, LoginPrompts* prompts = nullptr, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Connects, then enables the menus and starts the inactivity timer.
@@ -66,6 +70,11 @@ private:
     void showAbout();
     void exitCommand();
     void updateButtons();
+    void loginNewUser();
+    // Logs in after a connection; a refused login ends the program.
+    bool loginOrQuit();
+    // Runs the command when the user holds the right, else says why not.
+    void withRight(int right, const std::function<void()>& command);
 
     TdmOps& m_ops;
     QHash<QString, QAction*> m_actions;
@@ -79,6 +88,9 @@ private:
     InactivityMonitor* m_inactivity = nullptr;
     ui::TIniOut* m_iniMain = nullptr;
     bool m_closingForIdle = false;
+    bool m_quitting = false;
+    std::unique_ptr<LoginPrompts> m_ownPrompts;
+    LoginPrompts* m_prompts = nullptr;
 };
 
 } // namespace wg

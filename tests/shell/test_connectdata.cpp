@@ -164,3 +164,86 @@ INSTANTIATE_TEST_SUITE_P(Local, ConnectingLocal, ::testing::Values(test::TestBac
 INSTANTIATE_TEST_SUITE_P(Server, ConnectingServer, ::testing::Values(test::TestBackend::PostgreSQL), test::backendName);
 
 } // namespace
+
+#include "access/passwordhash.h"
+#include "access/rights.h"
+#include "shell/mainwindow.h"
+#include "tests/access/accessfixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+// The main window over the default data folder, with one user in REGS.
+class StartUp : public ConnectingLocal {
+protected:
+    void addUser(const QString& name, const QString& password, const QList<int>& withoutRights)
+    {
+        dialogs.answerYesNo(true); // create the default folder
+        ConnectData(*ops);
+        ASSERT_TRUE(ops->isConnected());
+        Table users(ops->adcOps(), QStringLiteral("REGS"));
+        users.open();
+        users.append();
+        users.field(QStringLiteral("Username"))->setValue(name);
+        users.field(QStringLiteral("Password"))->setValue(HashPassword(password));
+        for (int right = 0; right < 36; ++right)
+            users.field(rightField(right))->setValue(!withoutRights.contains(right));
+        users.post();
+        users.close();
+        ops->DisconnectData();
+        dialogs.clear();
+    }
+
+    test::ScriptedPrompts prompts;
+};
+
+TEST_P(StartUp, FiveWrongPasswordsEndTheStartWithoutTheDataMenus)
+{
+    addUser(QStringLiteral("BAKER"), QStringLiteral("SECRET"), {});
+    for (int i = 0; i < 5; ++i)
+        prompts.logins.push_back(LoginEntry{QStringLiteral("BAKER"), QStringLiteral("WRONG")});
+    TfrmMain window(*ops, &prompts);
+    window.show();
+    window.FormShow();
+    EXPECT_EQ(prompts.loginsAsked, 5);
+    EXPECT_FALSE(window.isVisible()) << "the program ends";
+    EXPECT_FALSE(window.findChild<QMenu*>(QStringLiteral("mnuLogs"))->isEnabled());
+    EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Shutting down Wingledger")));
+}
+
+TEST_P(StartUp, AMissingRightRefusesTheCommandWithItsMessage)
+{
+    addUser(QStringLiteral("BAKER"), QStringLiteral("SECRET"), {Right::OPOpn});
+    prompts.logins.push_back(LoginEntry{QStringLiteral("BAKER"), QStringLiteral("SECRET")});
+    TfrmMain window(*ops, &prompts);
+    window.show();
+    window.FormShow();
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("pnlUser"))->text(), QStringLiteral("User: BAKER"));
+    EXPECT_TRUE(window.findChild<QMenu*>(QStringLiteral("mnuConfiguration"))->isEnabled());
+    dialogs.clear();
+    window.action(QStringLiteral("cmOptions"))->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{kNoPermission});
+    dialogs.answerYesNo(true);
+    window.close();
+}
+
+TEST_P(StartUp, WithoutUsersEveryoneHasEveryRight)
+{
+    dialogs.answerYesNo(true);
+    TfrmMain window(*ops, &prompts);
+    window.show();
+    window.FormShow();
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("pnlUser"))->text(), QStringLiteral("User: (Unrestricted Access)"));
+    EXPECT_TRUE(window.findChild<QMenu*>(QStringLiteral("mnuLogs"))->isEnabled());
+    EXPECT_EQ(prompts.loginsAsked, 0);
+    dialogs.answerYesNo(true);
+    window.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Local, StartUp, ::testing::Values(test::TestBackend::SQLite), test::backendName);
+
+} // namespace
