@@ -5,11 +5,14 @@
 #include "datafolderdialog.h"
 #include "optionsdialog.h"
 #include "datacore/options.h"
-#include "idleclose.h"
+#include "platform/ui/idleclose.h"
 #include "inactivity.h"
 #include "access/login.h"
 #include "access/logindialogs.h"
 #include "access/rights.h"
+#include "lists/airportrules.h"
+#include "lists/dlgitems.h"
+#include "lists/frmairports.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/timezonerefresh.h"
@@ -43,9 +46,7 @@ const char* const kDataButtons[] = {"btnFlightLog", "btnAircraftLog", "btnPilotL
                                     "btnClockOut",  "btnLaunch",      "btnStandardReports", "btnCustRep"};
 // Commands whose windows arrive with their subsystems: shown, never enabled yet.
 const char* const kNotYetBuilt[] = {
-    "fmLogin",      "fmPswd",     "lmFlitLog",  "lmAircraft", "lmPilot",       "lmAirports",
-    "lmTypes",    "lmCategories", "lmClasses",  "lmActions",  "lmDelay",    "lmGAMA",        "lmRoutes",
-    "lmCustomers", "lmPayTypes",  "amLaunch",   "amClockIn",  "amClockOut", "amFuelUpd",     "amWBClear",
+    "lmFlitLog",  "lmAircraft", "lmPilot",        "lmRoutes",  "amLaunch",   "amClockIn",  "amClockOut", "amFuelUpd",     "amWBClear",
     "amBackup",   "rmStandardReports", "rmCustomReports", "cmLogForm", "hmProblem"};
 } // namespace
 
@@ -59,6 +60,8 @@ TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
     }
     m_prompts = prompts;
     m_ops.CanModifyCurrentPilot = [this] { return CanModifyPilot(m_ops); };
+    if (!m_ops.findChild<AirportRules*>())
+        new AirportRules(m_ops);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Wingledger"));
     buildMenus();
@@ -162,16 +165,32 @@ void TfrmMain::buildMenus()
 
     QMenu* lists = bar->addMenu(QStringLiteral("&Lists"));
     lists->setObjectName(QStringLiteral("mnuLists"));
-    addCommand(lists, QStringLiteral("lmAirports"), QStringLiteral("Air&ports"));
-    addCommand(lists, QStringLiteral("lmTypes"), QStringLiteral("&Types"));
-    addCommand(lists, QStringLiteral("lmCategories"), QStringLiteral("&Categories"));
-    addCommand(lists, QStringLiteral("lmClasses"), QStringLiteral("C&lasses"));
-    addCommand(lists, QStringLiteral("lmActions"), QStringLiteral("&Actions"));
-    addCommand(lists, QStringLiteral("lmDelay"), QStringLiteral("Delay Codes"));
-    addCommand(lists, QStringLiteral("lmGAMA"), QStringLiteral("&GAMA Index"));
-    addCommand(lists, QStringLiteral("lmRoutes"), QStringLiteral("Standard &Routes"));
-    addCommand(lists, QStringLiteral("lmCustomers"), QStringLiteral("Customers"));
-    addCommand(lists, QStringLiteral("lmPayTypes"), QStringLiteral("Payment Types"));
+    connect(addCommand(lists, QStringLiteral("lmAirports"), QStringLiteral("Air&ports")), &QAction::triggered, this, [this] {
+        std::unique_ptr<TfrmAirports> window;
+        {
+            BusyCursor busy;
+            window = std::make_unique<TfrmAirports>(m_ops, *m_ops.findChild<AirportRules*>(), this);
+        }
+        window->exec();
+    });
+    const std::tuple<const char*, const char*, ItemKind> itemLists[] = {
+        {"lmTypes", "&Types", ItemKind::Types},           {"lmCategories", "&Categories", ItemKind::Categories},
+        {"lmClasses", "C&lasses", ItemKind::Classes},     {"lmActions", "&Actions", ItemKind::Actions},
+        {"lmDelay", "Delay Codes", ItemKind::Delays},     {"lmGAMA", "&GAMA Index", ItemKind::Gama},
+        {"lmCustomers", "Customers", ItemKind::Customers}, {"lmPayTypes", "Payment Types", ItemKind::PayTypes}};
+    for (const auto& [name, caption, kind] : itemLists) {
+        if (QLatin1String(name) == QLatin1String("lmCustomers"))
+            addCommand(lists, QStringLiteral("lmRoutes"), QStringLiteral("Standard &Routes"));
+        QAction* command = addCommand(lists, QString::fromLatin1(name), QString::fromLatin1(caption));
+        connect(command, &QAction::triggered, this, [this, kind = kind] {
+            std::unique_ptr<TdlgItems> dialog;
+            {
+                BusyCursor busy;
+                dialog = std::make_unique<TdlgItems>(m_ops, kind, false, true, QString(), this);
+            }
+            dialog->exec();
+        });
+    }
 
     QMenu* activities = bar->addMenu(QStringLiteral("Activities"));
     activities->setObjectName(QStringLiteral("mnuActivities"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "idleclose.h"
+#include "platform/ui/idleclose.h"
 
 #include <QDialog>
 #include <QHash>

@@ -46,6 +46,8 @@ public:
     explicit DBEdit(QWidget* parent = nullptr);
     void bind(db::DataSource* source, const QString& fieldName);
     FieldLink& link() { return m_link; }
+    // Stores what was typed, as leaving the control does.
+    void commit() { store(); }
     // Text typed is converted to upper case (names, identifiers).
     void setUpperCase(bool on) { m_upper = on; }
     // "+" and "-" step the field (a day, a unit, a minute) instead of being typed.

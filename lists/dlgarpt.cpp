@@ -1,0 +1,233 @@
+#include "dlgarpt.h"
+
+#include "airportrules.h"
+#include "access/login.h"
+#include "access/rights.h"
+#include "datacore/commonroutines.h"
+#include "datacore/dmops.h"
+#include "datacore/lockretry.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbnavigator.h"
+#include "platform/ui/helpviewer.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace wg {
+
+namespace {
+constexpr int kHelpContext = 1005;
+
+QStringList monthNames()
+{
+    // The month names as the dialog has always shown them.
+    return {QStringLiteral("--"),      QStringLiteral("January"),  QStringLiteral("February"),
+            QStringLiteral("March"),   QStringLiteral("April"),    QStringLiteral("May"),
+            QStringLiteral("June"),    QStringLiteral("July"),     QStringLiteral("August"),
+            QStringLiteral("September"), QStringLiteral("Octomber"), QStringLiteral("November"),
+            QStringLiteral("December")};
+}
+
+QVariantList monthNumbers()
+{
+    QVariantList numbers;
+    for (int m = 0; m <= 12; ++m)
+        numbers << m;
+    return numbers;
+}
+} // namespace
+
+TdlgArpt::TdlgArpt(TdmOps& ops, AirportRules& rules, QWidget* parent)
+    : QDialog(parent)
+    , m_ops(ops)
+    , m_rules(rules)
+{
+    setObjectName(QStringLiteral("dlgArpt"));
+    setWindowTitle(QStringLiteral("Airport"));
+    db::DataSource* source = &ops.source(QStringLiteral("dtsAirports"));
+    db::Table& airports = ops.table(QStringLiteral("tblAirports"));
+
+    auto* layout = new QVBoxLayout(this);
+    m_navigator = new ui::DBNavigator(this);
+    m_navigator->setObjectName(QStringLiteral("navAirport"));
+    m_navigator->setSource(source);
+    m_navigator->setVisibleButtons({ui::DBNavigator::Prior, ui::DBNavigator::Next, ui::DBNavigator::Insert,
+                                    ui::DBNavigator::Delete, ui::DBNavigator::Edit, ui::DBNavigator::Post,
+                                    ui::DBNavigator::Cancel});
+    m_navigator->onInsert = [this] {
+        if (CheckRight(m_ops, Right::LIOpn))
+            m_rules.tblAirportsInsert();
+    };
+    m_navigator->onDelete = [this, &airports] {
+        if (CheckRight(m_ops, Right::LIOpn) && ConfirmErase(QStringLiteral("the selected airport record"), false))
+            DeleteWithRetry(airports, 2, true);
+    };
+    m_navigator->onEdit = [this, &airports] {
+        if (CheckRight(m_ops, Right::LIOpn) && EditWithRetry(airports, 2, true))
+            m_ops.SetStickyEdit(airports, true);
+    };
+    m_navigator->onPost = [this, &airports] {
+        m_ops.SetStickyEdit(airports, false);
+        airports.post();
+    };
+    m_navigator->onCancel = [this, &airports] {
+        if (!ConfirmCancelChanges())
+            return;
+        m_ops.SetStickyEdit(airports, false);
+        airports.cancel();
+    };
+    layout->addWidget(m_navigator);
+
+    auto stepped = [this](ui::DBEdit* edit) {
+        edit->onStep = [this, edit](int sign) {
+            if (db::Field* f = edit->link().field())
+                m_ops.IncDecField(*f, sign, StepControl::DataEdit);
+        };
+        return edit;
+    };
+    auto text = [&](const char* field, int width) {
+        auto* e = new ui::DBEdit(this);
+        e->setObjectName(QStringLiteral("edt") + QLatin1String(field));
+        e->bind(source, QString::fromLatin1(field));
+        e->setMaximumWidth(width);
+        return e;
+    };
+    auto number = [&](const char* field) {
+        auto* e = new ui::DBNumericEdit(this);
+        e->setObjectName(QStringLiteral("edt") + QLatin1String(field));
+        e->bind(source, QString::fromLatin1(field));
+        e->setMaximumWidth(70);
+        return stepped(e);
+    };
+
+    auto* place = new QFormLayout;
+    ui::DBEdit* id = text("ID", 80);
+    id->setUpperCase(true);
+    place->addRow(QStringLiteral("ID"), id);
+    place->addRow(QStringLiteral("Name"), text("Name", 320));
+    place->addRow(QStringLiteral("City"), text("City", 320));
+    place->addRow(QStringLiteral("State"), text("State", 220));
+    place->addRow(QStringLiteral("Country"), text("Country", 320));
+    place->addRow(QStringLiteral("Time Zone"), number("Zone"));
+    layout->addLayout(place);
+
+    auto* coordinates = new QGroupBox(QStringLiteral("Physical Coordinates"), this);
+    auto* grid = new QGridLayout(coordinates);
+    grid->addWidget(new QLabel(QStringLiteral("Deg")), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Min")), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Sec")), 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Latitiude:")), 1, 0);
+    grid->addWidget(number("Lat_D"), 1, 1);
+    grid->addWidget(number("Lat_M"), 1, 2);
+    grid->addWidget(number("Lat_S"), 1, 3);
+    auto* ns = new ui::DBRadioGroup(QString(), {QStringLiteral("North"), QStringLiteral("South")},
+                                    {QStringLiteral("N"), QStringLiteral("S")}, coordinates);
+    ns->setObjectName(QStringLiteral("rgLat_NS"));
+    ns->bind(source, QStringLiteral("Lat_NS"));
+    grid->addWidget(ns, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Longitude:")), 2, 0);
+    grid->addWidget(number("Long_D"), 2, 1);
+    grid->addWidget(number("Long_M"), 2, 2);
+    grid->addWidget(number("Long_S"), 2, 3);
+    auto* ew = new ui::DBRadioGroup(QString(), {QStringLiteral("East"), QStringLiteral("West")},
+                                    {QStringLiteral("E"), QStringLiteral("W")}, coordinates);
+    ew->setObjectName(QStringLiteral("rgLong_EW"));
+    ew->bind(source, QStringLiteral("Long_EW"));
+    grid->addWidget(ew, 2, 4);
+    layout->addWidget(coordinates);
+
+    auto* perDiem = new QGroupBox(QStringLiteral("Per Diem Calculation Factors"), this);
+    auto* perDiemGrid = new QGridLayout(perDiem);
+    perDiemGrid->addWidget(new QLabel(QStringLiteral("Hourly Rate")), 0, 0);
+    auto* rate = new ui::DBComboBox(perDiem);
+    rate->setObjectName(QStringLiteral("cbxPD_International"));
+    rate->setItems({QStringLiteral("Domestic"), QStringLiteral("International")}, {false, true});
+    rate->bind(source, QStringLiteral("PD_International"));
+    perDiemGrid->addWidget(rate, 0, 1);
+    perDiemGrid->addWidget(new QLabel(QStringLiteral("High Overnight-Rate Rate Periods")), 1, 0, 1, 3);
+    perDiemGrid->addWidget(new QLabel(QStringLiteral("Begin")), 2, 1);
+    perDiemGrid->addWidget(new QLabel(QStringLiteral("End")), 2, 2);
+    const char* periods[][2] = {{"PD_HC1_Start", "PD_HC1_End"}, {"PD_HC2_Start", "PD_HC2_End"}};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            auto* month = new ui::DBComboBox(perDiem);
+            month->setObjectName(QStringLiteral("cbx") + QLatin1String(periods[row][column]));
+            month->setItems(monthNames(), monthNumbers());
+            month->bind(source, QString::fromLatin1(periods[row][column]));
+            perDiemGrid->addWidget(month, 3 + row, 1 + column);
+        }
+    }
+    layout->addWidget(perDiem);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    buttons->button(QDialogButtonBox::Cancel)->setEnabled(airports.state() == db::Table::State::Insert);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TdlgArpt::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TdlgArpt::reject);
+    connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, this,
+            [this] { ui::HelpViewer::show(kHelpContext, this); });
+    layout->addWidget(buttons);
+}
+
+TdlgArpt::~TdlgArpt() = default;
+
+ui::DBEdit* TdlgArpt::edit(const char* name) const
+{
+    return findChild<ui::DBEdit*>(QStringLiteral("edt") + QLatin1String(name));
+}
+
+void TdlgArpt::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    edit("ID")->setFocus();
+}
+
+bool TdlgArpt::finishEdit()
+{
+    db::Table& airports = m_ops.table(QStringLiteral("tblAirports"));
+    m_ops.SetStickyEdit(airports, false);
+    for (ui::DBEdit* typed : findChildren<ui::DBEdit*>())
+        typed->commit();
+    try {
+        if (airports.isEditing())
+            airports.post();
+    } catch (const db::SilentAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void TdlgArpt::accept()
+{
+    if (finishEdit())
+        QDialog::accept();
+}
+
+void TdlgArpt::CloseForIdle()
+{
+    if (!finishEdit())
+        m_ops.table(QStringLiteral("tblAirports")).cancel();
+    QDialog::reject();
+}
+
+void TdlgArpt::reject()
+{
+    db::Table& airports = m_ops.table(QStringLiteral("tblAirports"));
+    if (airports.isEditing()) {
+        if (!ConfirmCancelChanges())
+            return;
+        m_ops.SetStickyEdit(airports, false);
+        airports.cancel();
+    }
+    QDialog::reject();
+}
+
+} // namespace wg

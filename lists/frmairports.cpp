@@ -1,0 +1,170 @@
+#include "frmairports.h"
+
+#include "airportrules.h"
+#include "dlgarpt.h"
+#include "access/login.h"
+#include "access/rights.h"
+#include "datacore/commonroutines.h"
+#include "datacore/dmops.h"
+#include "datacore/lockretry.h"
+#include "platform/db/schema.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
+#include "platform/ui/helpviewer.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace wg {
+
+namespace {
+constexpr int kHelpContext = 1005;
+}
+
+TfrmAirports::TfrmAirports(TdmOps& ops, AirportRules& rules, QWidget* parent)
+    : QDialog(parent)
+    , m_ops(ops)
+    , m_rules(rules)
+{
+    setObjectName(QStringLiteral("frmAirports"));
+    setWindowTitle(QStringLiteral("Airports"));
+    ops.OpenAirports(true);
+    db::DataSource* source = &ops.source(QStringLiteral("dtsAirports"));
+    db::Table& airports = ops.table(QStringLiteral("tblAirports"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("Search by..."), this));
+    m_order = new QComboBox(this);
+    m_order->setObjectName(QStringLiteral("cbxSearchOrder"));
+    m_order->setToolTip(QStringLiteral("Change order of airports in list."));
+    for (const db::IndexDef& index : db::schema::tableIndexes(*ops.adcOps(), QStringLiteral("AIRPORTS")))
+        m_order->addItem(index.tag);
+    search->addWidget(m_order);
+    search->addWidget(new QLabel(QStringLiteral("... for ..."), this));
+    m_search = new ui::IncrementalSearch(this);
+    m_search->setObjectName(QStringLiteral("edtSearch"));
+    m_search->setToolTip(QStringLiteral("Type keyword to search for here."));
+    m_search->setTable(&airports);
+    m_search->setUpperCase(true);
+    search->addWidget(m_search, 1);
+    layout->addLayout(search);
+
+    auto* navigator = new ui::DBNavigator(this);
+    navigator->setObjectName(QStringLiteral("navAirports"));
+    navigator->setSource(source);
+    navigator->setVisibleButtons({ui::DBNavigator::First, ui::DBNavigator::Prior, ui::DBNavigator::Next,
+                                  ui::DBNavigator::Last, ui::DBNavigator::Insert, ui::DBNavigator::Delete,
+                                  ui::DBNavigator::Refresh, ui::DBNavigator::SetBookmark, ui::DBNavigator::GotoBookmark});
+    navigator->onInsert = [this] { insertAirport(); };
+    navigator->onDelete = [this, &airports] {
+        if (CheckRight(m_ops, Right::LIOpn) && ConfirmErase(QStringLiteral("the selected airport record"), false))
+            DeleteWithRetry(airports, 2, true);
+    };
+    layout->addWidget(navigator);
+
+    m_grid = new ui::DBGrid(this);
+    m_grid->setObjectName(QStringLiteral("grdAirports"));
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(new QLabel(QStringLiteral("(double-click to view or modify airports)"), this));
+    connect(m_grid, &ui::DBGrid::recordDoubleClicked, this, &TfrmAirports::openAirport);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, this,
+            [this] { ui::HelpViewer::show(kHelpContext, this); });
+    layout->addWidget(buttons);
+
+    connect(m_order, &QComboBox::currentTextChanged, this, &TfrmAirports::setSearchOrder);
+    m_grid->setSource(source);
+    setSearchOrder(airports.indexName().isEmpty() ? QStringLiteral("ByID") : airports.indexName());
+    resize(900, 520);
+}
+
+TfrmAirports::~TfrmAirports() = default;
+
+QString TfrmAirports::searchField(const QString& tag) const
+{
+    const QString upper = tag.toUpper();
+    if (upper == QLatin1String("BYCITY"))
+        return QStringLiteral("City");
+    if (upper == QLatin1String("BYCOUNTRY"))
+        return QStringLiteral("Country");
+    if (upper == QLatin1String("BYNAME"))
+        return QStringLiteral("Name");
+    if (upper == QLatin1String("BYSTATE"))
+        return QStringLiteral("State");
+    return QStringLiteral("ID");
+}
+
+void TfrmAirports::setSearchOrder(const QString& tag)
+{
+    db::Table& airports = m_ops.table(QStringLiteral("tblAirports"));
+    if (airports.indexName().compare(tag, Qt::CaseInsensitive) != 0)
+        airports.setIndexName(tag);
+    if (m_order->currentText() != tag) {
+        const QSignalBlocker quiet(m_order);
+        m_order->setCurrentText(tag);
+    }
+    // The field searched leads the grid.
+    const QString lead = searchField(tag);
+    QList<ui::GridColumn> columns{{lead, lead == QLatin1String("ID") ? QStringLiteral("ID") : lead, 0}};
+    const std::pair<const char*, const char*> rest[] = {
+        {"ID", "ID"},        {"Name", "Name"},     {"City", "City"},     {"State", "State"},   {"Country", "Country"},
+        {"Zone", "TZ"},      {"Lat_D", "Lat~Deg"}, {"Lat_M", "Lat~Min"}, {"Lat_S", "Lat~Sec"}, {"Lat_NS", "Lat~NS"},
+        {"Long_D", "Lon~Deg"}, {"Long_M", "Lon~Min"}, {"Long_S", "Lon~Sec"}, {"Long_EW", "Lon~EW"}};
+    for (const auto& [field, caption] : rest)
+        if (lead != QLatin1String(field))
+            columns << ui::GridColumn{QString::fromLatin1(field), QString::fromLatin1(caption), 0};
+    m_grid->setColumns(columns);
+    m_search->clear();
+    m_search->setFocus();
+}
+
+void TfrmAirports::openAirport()
+{
+    if (m_ops.table(QStringLiteral("tblAirports")).isEmpty())
+        return;
+    TdlgArpt dialog(m_ops, m_rules, this);
+    m_dialog = &dialog;
+    dialog.exec();
+}
+
+void TfrmAirports::insertAirport()
+{
+    if (!CheckRight(m_ops, Right::LIOpn))
+        return;
+    m_rules.tblAirportsInsert();
+    TdlgArpt dialog(m_ops, m_rules, this);
+    m_dialog = &dialog;
+    dialog.exec();
+}
+
+void TfrmAirports::CloseForIdle()
+{
+    if (m_dialog)
+        m_dialog->CloseForIdle();
+    else
+        reject();
+}
+
+void TfrmAirports::done(int result)
+{
+    db::Table& airports = m_ops.table(QStringLiteral("tblAirports"));
+    try {
+        if (airports.isEditing())
+            airports.post();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return;
+    }
+    m_ops.OpenAirports(false);
+    QDialog::done(result);
+}
+
+} // namespace wg

@@ -1,0 +1,165 @@
+#include "lists/airportrules.h"
+#include "lists/dlgarpt.h"
+#include "lists/dlgitems.h"
+#include "lists/frmairports.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "support/opsmodule.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
+
+using namespace wg;
+using namespace wg::db;
+
+namespace {
+
+class Lists : public test::OpsModule {
+protected:
+    void SetUp() override
+    {
+        OpsModule::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        rules = new AirportRules(*ops);
+        ASSERT_TRUE(ops->OpenAirports(true));
+        airports = &ops->table(QStringLiteral("tblAirports"));
+    }
+    void TearDown() override
+    {
+        if (ops)
+            ops->OpenAirports(false);
+        OpsModule::TearDown();
+    }
+
+    void addRow(const char* table, const QVariantMap& values)
+    {
+        Table t(&db(), QString::fromLatin1(table));
+        t.open();
+        t.append();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            t.field(it.key())->setValue(it.value());
+        t.post();
+    }
+
+    AirportRules* rules = nullptr;
+    Table* airports = nullptr;
+};
+
+TEST_P(Lists, AirportCoordinatesFollowTheirPartsAndAZoneIsRequired)
+{
+    rules->tblAirportsInsert();
+    airports->field(QStringLiteral("ID"))->setValue(QStringLiteral("YSSY"));
+    const std::pair<const char*, QVariant> parts[] = {{"Lat_D", 33}, {"Lat_M", 56}, {"Lat_S", 33}, {"Lat_NS", QStringLiteral("S")},
+                                                     {"Long_D", 151}, {"Long_M", 10}, {"Long_S", 38}, {"Long_EW", QStringLiteral("E")}};
+    for (const auto& [field, value] : parts)
+        airports->field(QString::fromLatin1(field))->setValue(value);
+    EXPECT_NEAR(airports->field(QStringLiteral("Lat"))->asFloat(), -33.9425, 5e-5);
+    EXPECT_NEAR(airports->field(QStringLiteral("Long"))->asFloat(), -151.1772, 5e-5);
+    try {
+        airports->post();
+        FAIL() << "posted without a zone";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().endsWith(QLatin1String("Latitude, Longitude and Time Zone information must be entered.")));
+    }
+    EXPECT_EQ(airports->state(), Table::State::Insert) << "the record stays in edit";
+    airports->field(QStringLiteral("Zone"))->setValue(-10);
+    airports->post();
+    EXPECT_EQ(airports->recordCount(), 1);
+    EXPECT_THROW(airports->append(), SilentAbort) << "airports are added only through the module";
+}
+
+TEST_P(Lists, TheAirportDialogStoresIdsInUpperCase)
+{
+    rules->tblAirportsInsert();
+    TdlgArpt dialog(*ops, *rules);
+    dialog.show();
+    ui::DBEdit* id = dialog.edit("ID");
+    id->setFocus();
+    QTest::keyClicks(id, QStringLiteral("kden"));
+    for (const char* field : {"Zone", "Lat_D", "Long_D"}) {
+        ui::DBEdit* edit = dialog.edit(field);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("7"));
+    }
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(airports->field(QStringLiteral("ID"))->asString(), QStringLiteral("KDEN"));
+    EXPECT_DOUBLE_EQ(airports->field(QStringLiteral("Lat"))->asFloat(), 7.0);
+}
+
+TEST_P(Lists, PickingKeepsOrderAndRepeats)
+{
+    for (const char* id : {"AAAA", "BBBB"})
+        addRow("AIRPORTS", {{QStringLiteral("ID"), QString::fromLatin1(id)}, {QStringLiteral("Lat"), 1.0},
+                            {QStringLiteral("Long"), 1.0}, {QStringLiteral("Zone"), 0}});
+    TdlgItems dialog(*ops, ItemKind::Airports, true, false, QString());
+    dialog.table().first();
+    dialog.selectCurrent();
+    dialog.table().next();
+    dialog.selectCurrent();
+    dialog.repeatSelected(0);
+    EXPECT_EQ(dialog.itemString(), QStringLiteral("AAAA,BBBB,AAAA"));
+    TdlgItems again(*ops, ItemKind::Airports, true, false, dialog.itemString());
+    EXPECT_EQ(again.itemString(), QStringLiteral("AAAA,BBBB,AAAA")) << "the selection comes back in";
+}
+
+TEST_P(Lists, LockedEntriesRefuseEditAndErase)
+{
+    addRow("DELAY", {{QStringLiteral("Delay"), QStringLiteral("WX")}, {QStringLiteral("Description"), QStringLiteral("Weather")},
+                     {QStringLiteral("Locked"), true}});
+    TdlgItems dialog(*ops, ItemKind::Delays, false, true, QString());
+    dialog.table().first();
+    dialog.editItem();
+    EXPECT_EQ(dialog.table().state(), Table::State::Browse);
+    dialog.deleteItem();
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Item cannot be edited."), QStringLiteral("Item cannot be erased.")}));
+    EXPECT_EQ(dialogs.beeps(), 2);
+    EXPECT_EQ(dialog.table().recordCount(), 1);
+    EXPECT_EQ(dialog.grid()->datasetModel()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), ui::readOnlyColour());
+}
+
+TEST_P(Lists, ABlankCustomerIdCreatesNothingAndADuplicateIsNamed)
+{
+    TdlgItems dialog(*ops, ItemKind::Customers, false, true, QString());
+    dialogs.answerInput(QStringLiteral("   "));
+    dialog.insertItem();
+    EXPECT_EQ(dialog.table().recordCount(), 0);
+    dialogs.answerInput(QStringLiteral(" acme "));
+    dialog.insertItem();
+    EXPECT_EQ(dialog.table().field(QStringLiteral("Customer_No"))->asString(), QStringLiteral("ACME"));
+    EXPECT_EQ(dialog.table().state(), Table::State::Edit) << "the new customer opens for editing";
+    dialog.table().cancel();
+    dialogs.clear();
+    dialogs.answerInput(QStringLiteral("ACME"));
+    EXPECT_THROW(dialog.insertItem(), SilentAbort);
+    EXPECT_EQ(dialogs.texts().value(1), QStringLiteral("Customer ID already in use."));
+    EXPECT_EQ(dialog.table().recordCount(), 1);
+}
+
+TEST_P(Lists, PaymentTypesKeepEditingFromRowToRowCategoriesDoNot)
+{
+    for (const char* pay : {"CASH", "CREDIT CARD"})
+        addRow("PAYTYPE", {{QStringLiteral("PayType"), QString::fromLatin1(pay)}});
+    for (const char* category : {"A", "R"})
+        addRow("CATEGORY", {{QStringLiteral("Category"), QString::fromLatin1(category)}});
+    struct Case {
+        ItemKind kind;
+        Table::State afterMoving;
+    };
+    for (const Case& c : {Case{ItemKind::PayTypes, Table::State::Edit}, Case{ItemKind::Categories, Table::State::Browse}}) {
+        TdlgItems dialog(*ops, c.kind, false, true, QString());
+        dialog.table().first();
+        dialog.editItem();
+        ASSERT_EQ(dialog.table().state(), Table::State::Edit);
+        dialog.table().next();
+        EXPECT_EQ(dialog.table().state(), c.afterMoving) << int(c.kind);
+        dialog.table().cancel();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Lists, ::testing::Values(test::TestBackend::SQLite, test::TestBackend::PostgreSQL),
+                         test::backendName);
+
+} // namespace
