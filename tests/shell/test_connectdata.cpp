@@ -74,6 +74,27 @@ TEST_P(ConnectingLocal, FirstStartOffersTheDefaultFolderAndBuildsTheDatabase)
         Table system(ops->adcOps(), QStringLiteral("SYSTEM"));
         system.open();
         EXPECT_EQ(system.recordCount(), 5) << "the standard lists came from the archive";
+        Table airports(ops->adcOps(), QStringLiteral("AIRPORTS"));
+        airports.setIndexName(QStringLiteral("ByID"));
+        airports.open();
+        EXPECT_GT(airports.recordCount(), 3000);
+        struct Place {
+            const char* id;
+            int zone;
+            double lat;
+            double lon;
+        };
+        for (const Place& p : {Place{"KJFK", 5, 40.64, 73.78}, Place{"KORD", 6, 41.98, 87.90}, Place{"EGLL", 0, 51.47, 0.46},
+                               Place{"YSSY", -10, -33.95, -151.18}}) {
+            ASSERT_TRUE(airports.findKey({QString::fromLatin1(p.id)})) << p.id;
+            EXPECT_EQ(airports.field(QStringLiteral("Zone"))->asInteger(), p.zone) << p.id;
+            EXPECT_NEAR(airports.field(QStringLiteral("Lat"))->asFloat(), p.lat, 0.01) << p.id;
+            EXPECT_NEAR(airports.field(QStringLiteral("Long"))->asFloat(), p.lon, 0.01) << p.id;
+            EXPECT_TRUE(airports.field(QStringLiteral("Locked"))->asBoolean()) << p.id;
+        }
+        Table payTypes(ops->adcOps(), QStringLiteral("PAYTYPE"));
+        payTypes.open();
+        EXPECT_GT(payTypes.recordCount(), 0) << "payment types ship with the lists";
     }
     QString registered;
     ASSERT_TRUE(GetAliasPath(kDataAlias, registered));

@@ -1,6 +1,6 @@
 // Builds the standard-list archive DataTemp.zip at build time: one portable table file
-// per list table, made from the structure file's definitions and filled from
-// resources/lists/<TABLE>.csv when that file exists.
+// per list table (and per other table with a CSV file), made from the structure file's
+// definitions and filled from resources/lists/<TABLE>.csv when that file exists.
 //
 //   wgbuildlists <structure file> <lists folder> <output zip>
 
@@ -95,7 +95,12 @@ int main(int argc, char* argv[])
         const ParsedStructure structure = ParseStructure(ReadStructureFile(args[1]), QStringLiteral("WINGLDGR"));
         QTemporaryDir work;
         QStringList files;
-        for (const QString& name : ListTableNames()) {
+        // The standard lists, and any other table shipped with rows of its own.
+        QStringList tables = ListTableNames();
+        for (const QString& csv : QDir(args[2]).entryList({QStringLiteral("*.csv")}, QDir::Files))
+            if (!tables.contains(db::normalizeTableName(csv)))
+                tables << db::normalizeTableName(csv);
+        for (const QString& name : tables) {
             const auto it = std::find_if(structure.tables.cbegin(), structure.tables.cend(),
                                          [&name](const StructureTable& t) { return db::normalizeTableName(t.name) == name; });
             if (it == structure.tables.cend())
