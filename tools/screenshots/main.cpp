@@ -14,6 +14,9 @@
 #include "shell/datafolderdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/optionsdialog.h"
+#include "lists/airportrules.h"
+#include "lists/dlgitems.h"
+#include "lists/frmairports.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QApplication>
@@ -108,6 +111,20 @@ int main(int argc, char* argv[])
             ok = save(window, out, QStringLiteral("users")) && ok;
             admin.Disconnect();
         }
+    }
+
+    {
+        auto* rules = ops.findChild<wg::AirportRules*>();
+        wg::TfrmAirports airports(ops, *rules);
+        ops.table(QStringLiteral("tblAirports")).findNearest({QStringLiteral("KDEN")});
+        ok = save(airports, out, QStringLiteral("airports")) && ok;
+        airports.done(QDialog::Accepted);
+    }
+    {
+        wg::TdlgItems picking(ops, wg::ItemKind::Airports, true, false, QStringLiteral("KDEN,KASE"));
+        picking.table().findNearest({QStringLiteral("KASE")});
+        ok = save(picking, out, QStringLiteral("items-selecting")) && ok;
+        picking.done(QDialog::Rejected);
     }
 
     wg::ui::WorkingWindow working(QStringLiteral("Preparing database..."), QStringLiteral("Verifying AIRPORTS.ADT..."),
