@@ -9,6 +9,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbnavigator.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/helpviewer.h"
 
 #include <QDialogButtonBox>
@@ -193,16 +194,10 @@ bool TdlgArpt::finishEdit()
     m_ops.SetStickyEdit(airports, false);
     for (ui::DBEdit* typed : findChildren<ui::DBEdit*>())
         typed->commit();
-    try {
+    return ui::guarded([&] {
         if (airports.isEditing())
             airports.post();
-    } catch (const db::SilentAbort&) {
-        return false;
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-        return false;
-    }
-    return true;
+    });
 }
 
 void TdlgArpt::accept()

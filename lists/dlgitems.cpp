@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace wg {
@@ -303,28 +304,22 @@ void TdlgItems::insertItem()
         const QString id = answer ? answer->trimmed().toUpper() : QString();
         if (id.isEmpty())
             return;
-        m_insertAllowed = true;
-        try {
-            m_table->append();
-        } catch (...) {
-            m_insertAllowed = false;
-            throw;
-        }
-        m_insertAllowed = false;
+        appendAllowed();
         m_table->field(QStringLiteral("Customer_No"))->setValue(id);
         m_table->post();
         if (m_table->state() == db::Table::State::Browse && !m_table->isEmpty())
             editItem();
         return;
     }
+    appendAllowed();
+}
+
+void TdlgItems::appendAllowed()
+{
+    // The insert guard admits only appends made here, not the grid's own.
     m_insertAllowed = true;
-    try {
-        m_table->append();
-    } catch (...) {
-        m_insertAllowed = false;
-        throw;
-    }
-    m_insertAllowed = false;
+    const auto refuseAgain = qScopeGuard([this] { m_insertAllowed = false; });
+    m_table->append();
 }
 
 void TdlgItems::editItem()

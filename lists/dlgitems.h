@@ -48,6 +48,7 @@ public:
     void removeSelected();
     void clearSelection();
     void insertItem();
+    void appendAllowed();
     void editItem();
     void deleteItem();
     void postItem();

@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/folders.h"
+#include "platform/ui/guarded.h"
 
 #include <QDir>
 
@@ -68,15 +69,9 @@ bool prepare(TdmOps& ops, db::Connection& data)
             return false;
         }
         SetRevisionProgressHook([](const QString& text) { dialogs().setWorkingStatus(text); });
-        try {
-            RevisionUpdate(data, ops.DataPath, ops.DBRevision);
-            ops.DBRevision = CurrentDBRevision;
-        } catch (const db::SilentAbort&) {
+        if (!ui::guarded([&] { RevisionUpdate(data, ops.DataPath, ops.DBRevision); }))
             return false;
-        } catch (const std::exception& e) {
-            ShowError(QString::fromUtf8(e.what()));
-            return false;
-        }
+        ops.DBRevision = CurrentDBRevision;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "dbcontrols.h"
 
+#include "guarded.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
@@ -12,18 +13,6 @@
 namespace wg::ui {
 
 namespace {
-// Errors of a control (a value the field refuses) are told to the user; the text stays.
-template <typename F>
-void guarded(F&& action)
-{
-    try {
-        action();
-    } catch (const db::SilentAbort&) {
-    } catch (const std::exception& e) {
-        dialogs().message(MessageTone::Error, QString::fromUtf8(e.what()));
-    }
-}
-
 QString qtFormat(const QString& original, const QString& fallback)
 {
     // The original notation writes months and minutes alike as "m": in a date format
@@ -37,10 +26,18 @@ QString qtFormat(const QString& original, const QString& fallback)
 QColor browseColour() { return QColor(0x00, 0xff, 0x00); }
 QColor readOnlyColour() { return QColor(0x00, 0xff, 0xff); }
 
-void FieldLink::bind(db::DataSource* source, const QString& fieldName)
+void FieldLink::bind(db::DataSource* source, const QString& fieldName, QObject* control, std::function<void()> refresh)
 {
+    if (m_source)
+        QObject::disconnect(m_source, nullptr, control, nullptr);
     m_source = source;
     m_fieldName = fieldName;
+    QObject::connect(source, &db::DataSource::dataChanged, control, [this, refresh](db::Field* f) {
+        if (!f || f == field())
+            refresh();
+    });
+    QObject::connect(source, &db::DataSource::stateChanged, control, refresh);
+    refresh();
 }
 
 db::Field* FieldLink::field() const
@@ -105,13 +102,7 @@ DBEdit::DBEdit(QWidget* parent)
 
 void DBEdit::bind(db::DataSource* source, const QString& fieldName)
 {
-    m_link.bind(source, fieldName);
-    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
-        if (!f || f == m_link.field())
-            refresh();
-    });
-    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
-    refresh();
+    m_link.bind(source, fieldName, this, [this] { refresh(); });
 }
 
 QVariant DBEdit::valueFromText(const QString& text) const { return m_upper ? QVariant(text.toUpper()) : QVariant(text); }
@@ -263,13 +254,7 @@ DBMemo::DBMemo(QWidget* parent)
 
 void DBMemo::bind(db::DataSource* source, const QString& fieldName)
 {
-    m_link.bind(source, fieldName);
-    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
-        if (!f || f == m_link.field())
-            refresh();
-    });
-    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
-    refresh();
+    m_link.bind(source, fieldName, this, [this] { refresh(); });
 }
 
 void DBMemo::refresh()
@@ -308,13 +293,7 @@ DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent)
 
 void DBCheckBox::bind(db::DataSource* source, const QString& fieldName)
 {
-    m_link.bind(source, fieldName);
-    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
-        if (!f || f == m_link.field())
-            refresh();
-    });
-    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
-    refresh();
+    m_link.bind(source, fieldName, this, [this] { refresh(); });
 }
 
 void DBCheckBox::refresh()
@@ -352,13 +331,7 @@ void DBComboBox::setItems(const QStringList& texts, const QVariantList& storedVa
 
 void DBComboBox::bind(db::DataSource* source, const QString& fieldName)
 {
-    m_link.bind(source, fieldName);
-    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
-        if (!f || f == m_link.field())
-            refresh();
-    });
-    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
-    refresh();
+    m_link.bind(source, fieldName, this, [this] { refresh(); });
 }
 
 void DBComboBox::refresh()
@@ -391,13 +364,7 @@ DBLookupCombo::DBLookupCombo(QWidget* parent)
 
 void DBLookupCombo::bind(db::DataSource* source, const QString& fieldName)
 {
-    m_link.bind(source, fieldName);
-    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
-        if (!f || f == m_link.field())
-            refresh();
-    });
-    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
-    refresh();
+    m_link.bind(source, fieldName, this, [this] { refresh(); });
 }
 
 void DBLookupCombo::setLookup(db::Table* lookupTable, const QString& keyField, const QString& displayField)
@@ -457,13 +424,7 @@ DBRadioGroup::DBRadioGroup(const QString& caption, const QStringList& texts, con
 
 void DBRadioGroup::bind(db::DataSource* source, const QString& fieldName)
 {
-    m_link.bind(source, fieldName);
-    connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
-        if (!f || f == m_link.field())
-            refresh();
-    });
-    connect(source, &db::DataSource::stateChanged, this, [this] { refresh(); });
-    refresh();
+    m_link.bind(source, fieldName, this, [this] { refresh(); });
 }
 
 void DBRadioGroup::refresh()

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <functional>
+
 class QButtonGroup;
 
 namespace wg::ui {
@@ -22,7 +24,9 @@ QColor readOnlyColour();
 // typed into now (entering edit by itself when the source allows).
 class FieldLink {
 public:
-    void bind(db::DataSource* source, const QString& fieldName);
+    // Follows fieldName on source and calls refresh on control whenever that field or
+    // the source's state changes.
+    void bind(db::DataSource* source, const QString& fieldName, QObject* control, std::function<void()> refresh);
     db::DataSource* source() const { return m_source; }
     db::Field* field() const;
     bool editing() const;

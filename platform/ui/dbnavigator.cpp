@@ -1,5 +1,6 @@
 #include "dbnavigator.h"
 
+#include "guarded.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ void DBNavigator::run(Button which)
     auto orDefault = [](const std::function<void()>& hook, const std::function<void()>& fallback) {
         hook ? hook() : fallback();
     };
-    try {
+    guarded([&] {
         switch (which) {
         case First:
             t->first();
@@ -125,10 +126,7 @@ void DBNavigator::run(Button which)
                 onWho();
             break;
         }
-    } catch (const db::SilentAbort&) {
-    } catch (const std::exception& e) {
-        dialogs().message(MessageTone::Error, QString::fromUtf8(e.what()));
-    }
+    });
     updateButtons();
 }
 

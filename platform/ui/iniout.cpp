@@ -173,46 +173,41 @@ bool TIniOut::requireFile() const
     return false;
 }
 
-void TIniOut::load()
+void TIniOut::forEachBoundItem(bool saving, const std::function<void(const Item&, QObject*, const QMetaProperty&)>& bound) const
 {
-    if (!requireFile())
-        return;
     for (const QString& line : items) {
         const Item item = parse(line);
+        if (saving && item.flag7 == QLatin1String("1"))
+            continue;
         if (item.component.isEmpty() && item.property.isEmpty() && item.section.isEmpty() && item.key.isEmpty())
             continue;
         QObject* component = findComponent(item.component);
         if (!component)
             continue;
         const int index = findProperty(component, item.property);
-        if (index < 0)
-            continue;
-        const QMetaProperty property = component->metaObject()->property(index);
+        if (index >= 0)
+            bound(item, component, component->metaObject()->property(index));
+    }
+}
+
+void TIniOut::load()
+{
+    if (!requireFile())
+        return;
+    forEachBoundItem(false, [this](const Item& item, QObject* component, const QMetaProperty& property) {
         const QString text = os::profile::readString(m_fileName, item.section, item.key, item.defaultValue);
         if (const std::optional<QVariant> value = fromText(property, text, m_owner))
             property.write(component, *value);
-    }
+    });
 }
 
 void TIniOut::save()
 {
     if (!requireFile())
         return;
-    for (const QString& line : items) {
-        const Item item = parse(line);
-        if (item.flag7 == QLatin1String("1"))
-            continue;
-        if (item.component.isEmpty() && item.property.isEmpty() && item.section.isEmpty() && item.key.isEmpty())
-            continue;
-        QObject* component = findComponent(item.component);
-        if (!component)
-            continue;
-        const int index = findProperty(component, item.property);
-        if (index < 0)
-            continue;
-        const QMetaProperty property = component->metaObject()->property(index);
+    forEachBoundItem(true, [this](const Item& item, QObject* component, const QMetaProperty& property) {
         os::profile::writeString(m_fileName, item.section, item.key, toText(property, property.read(component)));
-    }
+    });
 }
 
 QString TIniOut::readText(const QString& section, const QString& key, const QString& defaultValue) const

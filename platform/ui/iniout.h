@@ -4,6 +4,10 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
+class QMetaProperty;
+
 namespace wg::ui {
 
 // Binds properties of a window and its controls to keys of a settings file. Each item
@@ -48,6 +52,9 @@ private:
     static Item parse(const QString& line);
     QObject* findComponent(const QString& name) const;
     bool requireFile() const;
+    // Calls bound for every item whose component and property exist; load-only items
+    // are skipped when saving.
+    void forEachBoundItem(bool saving, const std::function<void(const Item&, QObject*, const QMetaProperty&)>& bound) const;
 
     QPointer<QObject> m_owner;
     QString m_fileName;
