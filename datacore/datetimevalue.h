@@ -25,7 +25,7 @@ public:
     qint64 dayNumber() const;
     QDate date() const;
     QTime time() const;
-    // Wall-clock value (UTC spec): the store never converts zones.
+    // Wall-clock value held as a UTC QDateTime: the store never converts zones.
     QDateTime toQt() const;
     int secondsOfDay() const { return time().msecsSinceStartOfDay() / 1000; }
 
