@@ -111,6 +111,9 @@ public:
     void setItemsSource(db::DataSource* source) { m_itemsSource = source; }
     void ResetInactivityFlag(db::DataSource& source);
 
+    // Who changed a record and when, stamped at every post; the sticky edit follows a move.
+    void wireStamps(db::Table& table);
+
     // Inserts into guarded tables only through these: anything else is refused silently.
     void guardInserts(db::Table& table);
     void guardedInsert(db::Table& table, const std::function<void()>& defaults = {});
@@ -144,7 +147,6 @@ private:
 
     void createTables();
     void wireSources();
-    void wireStamps(db::Table& table);
     bool openGroup(int& counter, const QStringList& openOrder, const QStringList& closeOrder,
                    const QStringList& required, bool open);
     bool allActive(const QStringList& names) const;

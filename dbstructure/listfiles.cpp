@@ -19,13 +19,13 @@ QStringList ListTableNames()
             QStringLiteral("RBFOLDER"), QStringLiteral("RBITEM")};
 }
 
-void CheckListFiles(const QString& archivePath, db::Connection& data)
+bool CheckListFiles(const QString& archivePath, db::Connection& data)
 {
     bool complete = true;
     for (const QString& table : ListTableNames())
         complete = complete && db::schema::tableExists(data, table);
     if (complete)
-        return;
+        return false;
 
     struct WorkingWindow {
         WorkingWindow() { dialogs().showWorking(QStringLiteral("Building List Files..."), QString(), true, Dialogs::Animation::None, false); }
@@ -49,6 +49,7 @@ void CheckListFiles(const QString& archivePath, db::Connection& data)
         if (!db::schema::tableExists(data, db::tablefile::tableIn(path)))
             db::tablefile::importTable(path, data);
     }
+    return true;
 }
 
 } // namespace wg

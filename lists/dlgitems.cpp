@@ -95,11 +95,7 @@ TdlgItems::TdlgItems(TdmOps& ops, ItemKind kind, bool selecting, bool allowEdit,
             throw db::SilentAbort();
         }
     };
-    m_table->events.beforePost = [this](db::Table& t) {
-        if (t.findField(QStringLiteral("Modified")) && t.findField(QStringLiteral("ModifiedBy")))
-            t.field(QStringLiteral("ModifiedBy"))->setValue(m_ops.UserName.isEmpty() ? QStringLiteral("(unknown)") : m_ops.UserName);
-    };
-    m_table->events.afterScroll = [this](db::Table& t) { m_ops.CheckStickyEdit(t); };
+    m_ops.wireStamps(*m_table);
     if (kind == ItemKind::Customers) {
         m_table->events.onPostError = [](db::Table& t, const db::DbError& e) {
             if (!e.text().contains(QLatin1String("Error 7057")))

@@ -11,6 +11,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/helpviewer.h"
 
 #include <QComboBox>
@@ -156,13 +157,11 @@ void TfrmAirports::CloseForIdle()
 void TfrmAirports::done(int result)
 {
     db::Table& airports = m_ops.table(QStringLiteral("tblAirports"));
-    try {
-        if (airports.isEditing())
-            airports.post();
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+    if (!ui::guarded([&] {
+            if (airports.isEditing())
+                airports.post();
+        }))
         return;
-    }
     m_ops.OpenAirports(false);
     QDialog::done(result);
 }

@@ -24,8 +24,7 @@ class Preparation {
 public:
     Preparation()
     {
-        dialogs().showWorking(QStringLiteral("Preparing database..."), QStringLiteral("Working..."), false,
-                              Dialogs::Animation::None, false);
+        showWindow(QStringLiteral("Working..."));
         dialogs().setBusy(true);
         SetStructureProgressHook([](const QString& text) { dialogs().setWorkingStatus(text); });
     }
@@ -38,6 +37,12 @@ public:
     }
     Preparation(const Preparation&) = delete;
     Preparation& operator=(const Preparation&) = delete;
+
+    // Building the lists shows a window of its own in place of this one.
+    static void showWindow(const QString& status)
+    {
+        dialogs().showWorking(QStringLiteral("Preparing database..."), status, false, Dialogs::Animation::None, false);
+    }
 };
 
 // Lists, structure and revision; false (with its message shown) when the data cannot be used.
@@ -47,7 +52,8 @@ bool prepare(TdmOps& ops, db::Connection& data)
     try {
         if (ops.IsLocalData()) {
             dialogs().setWorkingStatus(QStringLiteral("Checking standard lists..."));
-            CheckListFiles(homeFile(QStringLiteral("DataTemp.zip")), data);
+            if (CheckListFiles(homeFile(QStringLiteral("DataTemp.zip")), data))
+                Preparation::showWindow(QStringLiteral("Working..."));
         }
         if (!VerifyDatabaseStructure(kDataAlias, homeFile(QStringLiteral("wingldgr.ads")), ops.IsLocalData(), &data)) {
             ShowError(QStringLiteral("[1003] Database structure needs to be updated. See your system administrator."));

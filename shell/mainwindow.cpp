@@ -18,6 +18,7 @@
 #include "datacore/timezonerefresh.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/folders.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/helpviewer.h"
 #include "platform/ui/iniout.h"
 
@@ -103,14 +104,9 @@ TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
     m_idleTimer = new QTimer(this);
     m_idleTimer->setInterval(kIdleTickMs);
     connect(m_idleTimer, &QTimer::timeout, this, [this] {
-        // The tick pauses its own timer; an error reaches the default display and the
-        // timer goes on.
+        // The tick pauses its own timer; an error is told and the timer goes on.
         m_idleTimer->stop();
-        try {
-            m_inactivity->tick();
-        } catch (const std::exception& e) {
-            ShowError(QString::fromUtf8(e.what()));
-        }
+        ui::guarded([this] { m_inactivity->tick(); });
         if (!m_closingForIdle)
             m_idleTimer->start();
     });

@@ -56,8 +56,17 @@ public:
         if (!status.isEmpty())
             m_workingLog << status;
     }
-    void setWorkingCaption(const QString& caption) override { m_workingLog << caption; }
-    void setWorkingStatus(const QString& status) override { m_workingLog << status; }
+    // Like the real window, texts for a window that is not shown go nowhere.
+    void setWorkingCaption(const QString& caption) override
+    {
+        if (m_working)
+            m_workingLog << caption;
+    }
+    void setWorkingStatus(const QString& status) override
+    {
+        if (m_working)
+            m_workingLog << status;
+    }
     void setWorkingProgress(int) override {}
     bool workingCancelled() override { return m_cancelWorking; }
     void hideWorking() override { m_working = false; }

@@ -85,7 +85,7 @@ TEST_P(Administering, ANewUserGetsTheDefaultsAndARandomPasswordShownOnce)
     const QString stored = rawColumn(QStringLiteral("Password")).value(QStringLiteral("SMITH"));
     EXPECT_TRUE(MustChange(stored)) << "the user replaces it at the first login";
     EXPECT_TRUE(VerifyPassword(stored, shown.value(QStringLiteral("SMITH"))));
-    EXPECT_FALSE(shown.value(QStringLiteral("SMITH")).contains(QLatin1String("SM")));
+    EXPECT_FALSE(shown.value(QStringLiteral("SMITH")).startsWith(QLatin1String("SMITH"))) << "not made from the name";
 
     // One letter is a name like any other; a blank answer or Cancel adds nobody.
     dialogs.clear();

@@ -130,6 +130,7 @@ TEST_P(Lists, ABlankCustomerIdCreatesNothingAndADuplicateIsNamed)
     dialog.insertItem();
     EXPECT_EQ(dialog.table().field(QStringLiteral("Customer_No"))->asString(), QStringLiteral("ACME"));
     EXPECT_EQ(dialog.table().state(), Table::State::Edit) << "the new customer opens for editing";
+    EXPECT_FALSE(dialog.table().field(QStringLiteral("Modified"))->isNull()) << "a posted item carries its time stamp";
     dialog.table().cancel();
     dialogs.clear();
     dialogs.answerInput(QStringLiteral("ACME"));

@@ -100,6 +100,8 @@ TEST_P(ConnectingLocal, FirstStartOffersTheDefaultFolderAndBuildsTheDatabase)
     ASSERT_TRUE(GetAliasPath(kDataAlias, registered));
     EXPECT_EQ(registered, folder);
     EXPECT_TRUE(dialogs.workingLog().contains(QStringLiteral("Checking standard lists...")));
+    EXPECT_TRUE(dialogs.workingLog().contains(QStringLiteral("Checking database revision number...")))
+        << "the progress window outlives the building of the lists";
     EXPECT_FALSE(dialogs.workingShown());
 
     // The second start verifies without changing anything.
