@@ -12,6 +12,7 @@ void DataSource::setDataSet(Table* table)
 {
     disconnect(m_dataLink);
     disconnect(m_stateLink);
+    disconnect(m_viewLink);
     m_table = table;
     if (!table)
         return;
@@ -25,6 +26,7 @@ void DataSource::setDataSet(Table* table)
             onStateChange(*this);
         Q_EMIT stateChanged();
     });
+    m_viewLink = connect(table, &Table::viewChanged, this, &DataSource::viewChanged);
 }
 
 } // namespace wg::db

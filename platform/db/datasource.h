@@ -28,11 +28,13 @@ public:
 Q_SIGNALS:
     void dataChanged(wg::db::Field* field);
     void stateChanged();
+    void viewChanged();
 
 private:
     QPointer<Table> m_table;
     QMetaObject::Connection m_dataLink;
     QMetaObject::Connection m_stateLink;
+    QMetaObject::Connection m_viewLink;
     bool m_autoEdit = true;
 };
 

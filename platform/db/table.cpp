@@ -104,6 +104,7 @@ void Table::changeView(const std::function<void()>& change, bool reposition)
         throw;
     }
     reposition ? keepCurrentRecord() : first();
+    Q_EMIT viewChanged();
 }
 
 void Table::setIndexName(const QString& tag)

@@ -145,6 +145,8 @@ Q_SIGNALS:
     void stateChanged();
     // A field's value changed (field set) or the whole record changed (nullptr).
     void dataChanged(wg::db::Field* field);
+    // The order or the filter changed: the records shown are read anew.
+    void viewChanged();
 
 private:
     friend class Field;

@@ -177,6 +177,10 @@ void DBGrid::setSource(db::DataSource* source)
                 m_model->reload();
             followSource();
         });
+        connect(source, &db::DataSource::viewChanged, this, [this] {
+            m_model->reload();
+            followSource();
+        });
     }
     followSource();
 }

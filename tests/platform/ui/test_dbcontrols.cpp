@@ -23,6 +23,7 @@ protected:
         legs = std::make_unique<MemTable>(parseFieldList(
             QStringLiteral("Leg,INTEGER,4,0;From,CHARACTER,5,0;Hobbs,DOUBLE,8,1;Dep_Date,DATE,4,0;Out_Time,TIME,4,0;")));
         legs->addIndex(parseIndexDef(QStringLiteral("BYLEG,LEG,,[]")));
+        legs->addIndex(parseIndexDef(QStringLiteral("BYFROM,FROM,,[]")));
         legs->setIndexName(QStringLiteral("BYLEG"));
         legs->open();
         const char* airports[] = {"KDEN", "KASE", "KSLC"};
@@ -156,6 +157,10 @@ TEST_F(DataAware, GridShowsTheViewAndFollowsTheCurrentRecord)
     legs->field(QStringLiteral("From"))->setValue(QStringLiteral("KGJT"));
     legs->post();
     EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("KGJT")) << "a post shows at once";
+
+    legs->setIndexName(QStringLiteral("BYFROM"));
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("KASE")) << "a new order shows at once";
+    EXPECT_EQ(grid.currentIndex().row(), 1);
 }
 
 TEST_F(DataAware, NavigatorButtonsFollowTheState)
