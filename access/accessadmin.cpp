@@ -7,6 +7,7 @@
 #include "datacore/stamps.h"
 #include "dbstructure/aliasregistry.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/os/folders.h"
 #include "platform/os/profile.h"
 
@@ -143,14 +144,8 @@ void AccessAdmin::Disconnect()
 {
     if (!m_connection)
         return;
-    if (m_users->isActive() && m_users->isEditing()) {
-        try {
-            m_users->post();
-        } catch (const db::SilentAbort&) {
-        } catch (const std::exception& e) {
-            ShowError(QString::fromUtf8(e.what()));
-        }
-    }
+    if (m_users->isActive() && m_users->isEditing())
+        guarded([this] { m_users->post(); });
     m_users->close();
     m_pilots->close();
     m_users->setConnection(nullptr);

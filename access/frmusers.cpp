@@ -7,7 +7,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
-#include "platform/ui/guarded.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/ui/helpviewer.h"
 
 #include <QApplication>
@@ -106,7 +106,7 @@ TfrmUsers::TfrmUsers(AccessAdmin& admin, LoginPrompts& prompts, QWidget* parent)
     m_password->setMaxLength(15);
     m_password->setToolTip(QStringLiteral("Type a new password while editing to replace the user's password."));
     SetUpperCaseEntry(m_password);
-    connect(m_password, &QLineEdit::editingFinished, this, [this] { ui::guarded([this] { storePassword(); }); });
+    connect(m_password, &QLineEdit::editingFinished, this, [this] { guarded([this] { storePassword(); }); });
     fields->addWidget(new QLabel(QStringLiteral("Password"), central), 0, 1);
     fields->addWidget(m_password, 1, 1);
 
@@ -123,17 +123,17 @@ TfrmUsers::TfrmUsers(AccessAdmin& admin, LoginPrompts& prompts, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     QPushButton* saveDefault = addButton(central, buttons, "btnSaveDefault", QStringLiteral("Save as Default"),
                                          QStringLiteral("Make the displayed permissions the default for new Usernames"));
-    connect(saveDefault, &QPushButton::clicked, this, [this] { ui::guarded([this] { m_admin.SaveAsDefault(); }); });
+    connect(saveDefault, &QPushButton::clicked, this, [this] { guarded([this] { m_admin.SaveAsDefault(); }); });
     m_setDefault = addButton(central, buttons, "btnSetDefault", QStringLiteral("Set Default Permissions"),
                              QStringLiteral("Assign default permissions to the user."));
-    connect(m_setDefault, &QPushButton::clicked, this, [this] { ui::guarded([this] { m_admin.ApplyDefaultRights(); }); });
+    connect(m_setDefault, &QPushButton::clicked, this, [this] { guarded([this] { m_admin.ApplyDefaultRights(); }); });
     QPushButton* addPilots = addButton(central, buttons, "btnAddPilots", QStringLiteral("Add Pilots to Users List"),
                                        QStringLiteral("Update user list to include all pilots."));
-    connect(addPilots, &QPushButton::clicked, this, [this] { ui::guarded([this] { m_admin.AddPilotsToUsers(); }); });
+    connect(addPilots, &QPushButton::clicked, this, [this] { guarded([this] { m_admin.AddPilotsToUsers(); }); });
     QPushButton* adminPassword =
         addButton(central, buttons, "btnAdminPassword", QStringLiteral("Change System Administration Password"),
                   QStringLiteral("Change the password used to gain access to this program."));
-    connect(adminPassword, &QPushButton::clicked, this, [this] { ui::guarded([this] { m_admin.ChangeAdminPassword(m_prompts); }); });
+    connect(adminPassword, &QPushButton::clicked, this, [this] { guarded([this] { m_admin.ChangeAdminPassword(m_prompts); }); });
     right->addLayout(buttons);
     layout->addLayout(right);
     setCentralWidget(central);
@@ -212,7 +212,7 @@ void TfrmUsers::storePassword()
 
 void TfrmUsers::closeEvent(QCloseEvent* event)
 {
-    ui::guarded([this] { storePassword(); });
+    guarded([this] { storePassword(); });
     m_admin.Disconnect();
     m_admin.SaveDefaults();
     event->accept();

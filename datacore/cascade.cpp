@@ -1,5 +1,6 @@
 #include "cascade.h"
 
+#include "commonroutines.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -50,8 +51,7 @@ bool CascadeDelete(db::Table& master, const QString& keyField, const QList<db::T
     const QString key = master.field(keyField)->asString().trimmed();
     for (const KeyReference& ref : keepers) {
         if (IsReferenced(*master.connection(), key, ref.table, ref.field)) {
-            dialogs().message(MessageTone::Error,
-                              QStringLiteral("Item is referenced elsewhere in the database. Unable to erase"));
+            ShowError(QStringLiteral("Item is referenced elsewhere in the database. Unable to erase"));
             return false;
         }
     }
@@ -82,7 +82,7 @@ bool CascadeDelete(db::Table& master, const QString& keyField, const QList<db::T
         master.refresh();
         for (db::Table* detail : details)
             detail->refresh();
-        dialogs().message(MessageTone::Error, QStringLiteral("Record deletion failed. Try again later."));
+        ShowError(QStringLiteral("Record deletion failed. Try again later."));
     }
     return deleted;
 }

@@ -139,7 +139,6 @@ public:
     PilotLogRules& pilotLog() const { return *m_pilotLogRules; }
 
 private:
-    struct TableSpec;
     struct SourceState {
         db::DataSource* source;
         int idleCount = 0;

@@ -12,7 +12,6 @@
 namespace wg {
 
 namespace {
-const QStringList kLegSeats{QStringLiteral("C_"), QStringLiteral("F_"), QStringLiteral("A1_"), QStringLiteral("A2_")};
 const QStringList kCrewFields{QStringLiteral("Captain"), QStringLiteral("FirstOfficer"), QStringLiteral("ACM1"), QStringLiteral("ACM2")};
 
 // Sets CodeUpdate for the life of the object: the rules it writes through stay quiet.
@@ -65,9 +64,15 @@ db::Field& LogEntryCalculator::f(const QString& name) const { return *m_record.f
 
 bool LogEntryCalculator::silent() const { return m_ops.CodeUpdate || m_ops.Closing; }
 
+const QStringList& LegSeatPrefixes()
+{
+    static const QStringList prefixes{QStringLiteral("C_"), QStringLiteral("F_"), QStringLiteral("A1_"), QStringLiteral("A2_")};
+    return prefixes;
+}
+
 QStringList LogEntryCalculator::seats() const
 {
-    return m_kind == Kind::Leg ? kLegSeats : QStringList{QString()};
+    return m_kind == Kind::Leg ? LegSeatPrefixes() : QStringList{QString()};
 }
 
 QString LogEntryCalculator::prefixOf(const QString& fieldName)
@@ -181,8 +186,9 @@ void LogEntryCalculator::BlockChanged()
 {
     QuietWrites quiet(m_ops);
     const double block = f(QStringLiteral("Block_Time")).asFloat();
-    for (int i = 0; i < seats().size(); ++i) {
-        const QString prefix = seats()[i];
+    const QStringList prefixes = seats();
+    for (int i = 0; i < prefixes.size(); ++i) {
+        const QString& prefix = prefixes[i];
         if (m_kind == Kind::Leg
             && (f(kCrewFields[i]).isNull() || f(prefix + QStringLiteral("NotFlying")).asBoolean()))
             continue;
@@ -255,9 +261,9 @@ void LogEntryCalculator::CalcSunRiseSetDistPD()
         return;
     }
     const int crew = requiredCrew ? requiredCrew() : 1;
-    for (int i = 0; i < kLegSeats.size(); ++i)
+    for (int i = 0; i < LegSeatPrefixes().size(); ++i)
         if (i == 0 || crew > i)
-            setDayNightCounts(kLegSeats[i], takeoff, landing, dayHours);
+            setDayNightCounts(LegSeatPrefixes()[i], takeoff, landing, dayHours);
     db::Field& rate = f(QStringLiteral("PD_Ov_Rate"));
     if (rate.isNull())
         rate.setValue(fromFound ? overnightRate : 0.0);

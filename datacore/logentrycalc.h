@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace wg::db {
@@ -11,6 +12,9 @@ class Field;
 namespace wg {
 
 class TdmOps;
+
+// The field prefixes of a leg's four crew seats: captain, first officer, two attendants.
+const QStringList& LegSeatPrefixes();
 
 // The arithmetic of one logbook entry or flight leg while it is edited: block and
 // flight time from the clock times (rolling over midnight), the zulu out and in, the

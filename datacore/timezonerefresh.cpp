@@ -1,5 +1,6 @@
 #include "timezonerefresh.h"
 
+#include "commonroutines.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/clock.h"
@@ -48,10 +49,8 @@ void RefreshTimeZones(db::Connection& connection, bool interactive)
     } catch (const db::DbError& error) {
         if (error.code() != db::ErrorCode::TableInUse)
             throw;
-        if (interactive) {
-            dialogs().beep();
-            dialogs().message(MessageTone::Warning, QStringLiteral("Time zone table is in use. Try again later!"));
-        }
+        if (interactive)
+            ShowWarning(QStringLiteral("Time zone table is in use. Try again later!"));
         return;
     }
     BusyCursor busy;

@@ -2,6 +2,7 @@
 
 #include "flightnumbers.h"
 #include "perdiemsummary.h"
+#include "datacore/logentrycalc.h"
 #include "datacore/paths.h"
 #include "datacore/recordkey.h"
 #include "datacore/timecalc.h"
@@ -168,11 +169,9 @@ void renameTimeType91(Table& t)
         assign(t, "Type_Of_Time", QStringLiteral("NCT"));
 }
 
-const QStringList kSeats{QStringLiteral("C_"), QStringLiteral("F_"), QStringLiteral("A1_"), QStringLiteral("A2_")};
-
 void fillSeatFlags(Table& t, const QString& flag)
 {
-    for (const QString& seat : kSeats)
+    for (const QString& seat : LegSeatPrefixes())
         fill(t.field(seat + flag), false);
 }
 
@@ -297,7 +296,7 @@ void fillMinRestHours(Table& options) { fill(options, "MinRestHrs", 10); }
 void fillLegTypes(Table& legs)
 {
     fillTimeType(legs);
-    for (const QString& seat : kSeats)
+    for (const QString& seat : LegSeatPrefixes())
         fillApproachType(legs, seat);
 }
 
@@ -363,7 +362,7 @@ void fillNotFlying(Table& legs) { fillSeatFlags(legs, QStringLiteral("NotFlying"
 // Each seat's on and off times start as the leg's own.
 void copyLegTimesToSeats(Table& legs)
 {
-    for (const QString& seat : kSeats)
+    for (const QString& seat : LegSeatPrefixes())
         for (const QString& name : {QStringLiteral("On_Time"), QStringLiteral("Off_Time"), QStringLiteral("On_Date"),
                                     QStringLiteral("Off_Date")})
             assign(legs.field(seat + name), legs.field(name)->value());

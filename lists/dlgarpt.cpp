@@ -9,7 +9,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbnavigator.h"
-#include "platform/ui/guarded.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/ui/helpviewer.h"
 
 #include <QDialogButtonBox>
@@ -194,7 +194,7 @@ bool TdlgArpt::finishEdit()
     m_ops.SetStickyEdit(airports, false);
     for (ui::DBEdit* typed : findChildren<ui::DBEdit*>())
         typed->commit();
-    return ui::guarded([&] {
+    return guarded([&] {
         if (airports.isEditing())
             airports.post();
     });

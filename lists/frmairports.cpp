@@ -11,7 +11,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
-#include "platform/ui/guarded.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/ui/helpviewer.h"
 
 #include <QComboBox>
@@ -157,7 +157,7 @@ void TfrmAirports::CloseForIdle()
 void TfrmAirports::done(int result)
 {
     db::Table& airports = m_ops.table(QStringLiteral("tblAirports"));
-    if (!ui::guarded([&] {
+    if (!guarded([&] {
             if (airports.isEditing())
                 airports.post();
         }))

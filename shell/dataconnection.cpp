@@ -9,7 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/folders.h"
-#include "platform/ui/guarded.h"
+#include "platform/dialogs/guarded.h"
 
 #include <QDir>
 
@@ -75,7 +75,7 @@ bool prepare(TdmOps& ops, db::Connection& data)
             return false;
         }
         SetRevisionProgressHook([](const QString& text) { dialogs().setWorkingStatus(text); });
-        if (!ui::guarded([&] { RevisionUpdate(data, ops.DataPath, ops.DBRevision); }))
+        if (!guarded([&] { RevisionUpdate(data, ops.DataPath, ops.DBRevision); }))
             return false;
         ops.DBRevision = CurrentDBRevision;
     }

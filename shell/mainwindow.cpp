@@ -18,7 +18,7 @@
 #include "datacore/timezonerefresh.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/folders.h"
-#include "platform/ui/guarded.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/ui/helpviewer.h"
 #include "platform/ui/iniout.h"
 
@@ -94,7 +94,6 @@ TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
     };
     m_iniMain->load();
     copyToggles();
-    ShowButtons();
 
     m_inactivity = new InactivityMonitor(this);
     m_inactivity->postIdleEdits = [this] { m_ops.PostIdleEdits(); };
@@ -106,7 +105,7 @@ TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
     connect(m_idleTimer, &QTimer::timeout, this, [this] {
         // The tick pauses its own timer; an error is told and the timer goes on.
         m_idleTimer->stop();
-        ui::guarded([this] { m_inactivity->tick(); });
+        guarded([this] { m_inactivity->tick(); });
         if (!m_closingForIdle)
             m_idleTimer->start();
     });

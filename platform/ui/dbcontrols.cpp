@@ -1,6 +1,6 @@
 #include "dbcontrols.h"
 
-#include "guarded.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QApplication>

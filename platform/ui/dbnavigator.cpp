@@ -1,6 +1,6 @@
 #include "dbnavigator.h"
 
-#include "guarded.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 #include "access/frmusers.h"
 #include "access/logindialogs.h"
 #include "platform/db/connection.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
@@ -25,11 +26,7 @@ int main(int argc, char* argv[])
         admin.Disconnect();
         return 0;
     }
-    try {
-        admin.HashClearPasswords();
-    } catch (const std::exception& e) {
-        dialogs.message(wg::MessageTone::Error, QString::fromUtf8(e.what()), QString());
-    }
+    wg::guarded([&admin] { admin.HashClearPasswords(); });
 
     wg::TfrmUsers window(admin, prompts);
     prompts.setParent(&window);

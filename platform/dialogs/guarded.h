@@ -5,7 +5,7 @@
 
 #include <exception>
 
-namespace wg::ui {
+namespace wg {
 
 // Runs an action of the user's (a button, a typed value, a post): its errors are told in
 // an error box, never thrown into the event loop; a silent abort was already explained.
@@ -23,4 +23,4 @@ bool guarded(F&& action)
     return false;
 }
 
-} // namespace wg::ui
+} // namespace wg
