@@ -178,9 +178,7 @@ QVariant Dialect::toStorage(FieldType type, const QVariant& value)
         const QDateTime dt = value.toDateTime();
         if (!dt.isValid())
             return QVariant();
-        // The wall value is stored as given; the table store knows no zones.
-        return QVariant(dt.date().toString(storageDateFormat()) + QLatin1Char(' ')
-                        + dt.time().toString(storageTimeFormat()));
+        return QVariant(storageTimestampText(dt));
     }
     case ValueKind::Blob:
         return QVariant(value.toByteArray());

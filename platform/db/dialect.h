@@ -2,6 +2,7 @@
 
 #include "fielddef.h"
 
+#include <QDateTime>
 #include <QVariant>
 
 namespace wg::db {
@@ -60,7 +61,11 @@ public:
 
     static QString storageDateFormat() { return QStringLiteral("yyyy-MM-dd"); }
     static QString storageTimeFormat() { return QStringLiteral("HH:mm:ss.zzz"); }
-    static QString storageTimestampFormat() { return QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"); }
+    // The wall value as stored; the table store knows no zones.
+    static QString storageTimestampText(const QDateTime& dt)
+    {
+        return dt.date().toString(storageDateFormat()) + QLatin1Char(' ') + dt.time().toString(storageTimeFormat());
+    }
 
 private:
     Backend m_backend;

@@ -193,7 +193,7 @@ public:
             }
             case ValueKind::Timestamp: {
                 const QDateTime dt = parseTimestampText(text);
-                storage = toStorageText(dt);
+                storage = Dialect::storageTimestampText(dt);
                 kind = ValueKind::Timestamp;
                 break;
             }
@@ -215,13 +215,13 @@ public:
             }
         } else if (node.kind == ValueKind::Date) {
             if (target == ValueKind::Timestamp) {
-                storage = toStorageText(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC));
+                storage = Dialect::storageTimestampText(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC));
                 kind = ValueKind::Timestamp;
             } else {
                 storage = v.toDate().toString(Dialect::storageDateFormat());
             }
         } else if (node.kind == ValueKind::Timestamp) {
-            storage = toStorageText(v.toDateTime());
+            storage = Dialect::storageTimestampText(v.toDateTime());
         }
         if (m_inline) {
             QString sql = Dialect::quoteLiteral(storage);
@@ -259,12 +259,6 @@ private:
         if (peek().type != type)
             fail(m_text, QStringLiteral("Expected %1 before \"%2\"").arg(QLatin1String(what), tokenText(peek())));
         ++m_pos;
-    }
-
-    static QString toStorageText(const QDateTime& dt)
-    {
-        return dt.date().toString(Dialect::storageDateFormat()) + QLatin1Char(' ')
-            + dt.time().toString(Dialect::storageTimeFormat());
     }
 
     QDateTime parseTimestampText(const QString& text) const

@@ -714,9 +714,10 @@ void Table::step(Direction direction)
         return;
     }
     std::optional<Row> target;
-    if (pageUsable(direction) && m_pagePos + 1 < m_page.size()) {
+    const bool usable = pageUsable(direction);
+    if (usable && m_pagePos + 1 < m_page.size()) {
         target = m_page[++m_pagePos];
-    } else if (!(pageUsable(direction) && m_pageExhausted)) {
+    } else if (!(usable && m_pageExhausted)) {
         // Consecutive moves in one direction read ever larger pages.
         if (m_pageDirection != direction)
             m_nextPageSize = 8;
@@ -816,10 +817,9 @@ bool Table::locate(const QStringList& fieldNames, const QVariantList& values, Lo
         }
         QString column = Dialect::column(f->name());
         QString param = dialect.typedParam(valueKind(f->type()));
-        if (text && options.partialKey) {
+        if (options.partialKey)
             column = QStringLiteral("SUBSTR(%1, 1, %2)").arg(column).arg(stored.toString().size());
-        }
-        if (text && options.caseInsensitive) {
+        if (options.caseInsensitive) {
             column = dialect.upper(column);
             param = dialect.upper(param);
         }

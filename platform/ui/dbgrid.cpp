@@ -42,25 +42,24 @@ void DatasetModel::reload()
         table->copyViewTo(*m_reader);
         m_reader->open();
         m_atEnd = false;
-        readPage(kPageRows);
+        m_rows = readPage(kPageRows);
     }
     endResetModel();
 }
 
-void DatasetModel::readPage(int count)
+QList<DatasetModel::Row> DatasetModel::readPage(int count)
 {
+    QList<Row> page;
     if (!m_reader || m_atEnd)
-        return;
+        return page;
     for (int i = 0; i < count; ++i) {
-        if (m_rows.isEmpty())
+        if (m_rows.isEmpty() && page.isEmpty())
             m_reader->first();
         else
             m_reader->next();
-        if (m_reader->eof() && (m_rows.isEmpty() ? m_reader->isEmpty() : true)) {
-            if (!m_rows.isEmpty() || m_reader->isEmpty()) {
-                m_atEnd = true;
-                return;
-            }
+        if (m_reader->eof()) {
+            m_atEnd = true;
+            break;
         }
         Row row;
         row.bookmark = m_reader->bookmark();
@@ -69,8 +68,9 @@ void DatasetModel::readPage(int count)
             row.texts << (f ? f->displayText() : QString());
             row.colours << (f && m_cellColours ? m_cellColours(*m_reader, *f) : CellColours{});
         }
-        m_rows.append(row);
+        page.append(row);
     }
+    return page;
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -118,16 +118,11 @@ void DatasetModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid() || m_atEnd)
         return;
-    const int before = int(m_rows.size());
-    QList<Row> saved = m_rows;
-    readPage(kPageRows);
-    const int added = int(m_rows.size()) - before;
-    if (added <= 0)
+    const QList<Row> fresh = readPage(kPageRows);
+    if (fresh.isEmpty())
         return;
-    // Announce the rows read above.
-    QList<Row> fresh = m_rows.mid(before);
-    m_rows = saved;
-    beginInsertRows({}, before, before + added - 1);
+    const int before = int(m_rows.size());
+    beginInsertRows({}, before, before + int(fresh.size()) - 1);
     m_rows << fresh;
     endInsertRows();
 }

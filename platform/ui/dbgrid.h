@@ -57,7 +57,8 @@ private:
         QStringList texts;
         QList<CellColours> colours;
     };
-    void readPage(int count);
+    // The next rows of the view, at most count; m_atEnd once the view is read through.
+    QList<Row> readPage(int count);
 
     QPointer<db::DataSource> m_source;
     std::unique_ptr<db::Table> m_reader;
