@@ -48,8 +48,9 @@ AccessAdmin::AccessAdmin(QObject* parent)
     m_users->setObjectName(QStringLiteral("tblUsers"));
     m_users->setTableName(QStringLiteral("REGS.ADT"));
     m_users->setIndexName(QStringLiteral("PRIMARY"));
-    m_users->events.beforePost = [](db::Table& t) { SetModifiedBy(t, QString()); };
-    m_users->events.onPostError = [this](db::Table& t, const db::DbError& e) { return duplicateName(t, e); };
+    m_users->events.beforePost.add(db::EventPhase::Rules, [](db::Table& t) { SetModifiedBy(t, QString()); });
+    m_users->events.onPostError.add(db::EventPhase::Rules,
+                                    [this](db::Table& t, const db::DbError& e) { return duplicateName(t, e); });
     m_pilots->setObjectName(QStringLiteral("tblPilots"));
     m_pilots->setTableName(QStringLiteral("Pilots.ADT"));
     m_pilots->setIndexName(QStringLiteral("PRIMARY"));
@@ -263,7 +264,7 @@ std::optional<QString> AccessAdmin::askUniqueName(const QString& rejected)
 
 db::PostErrorAction AccessAdmin::duplicateName(db::Table& t, const db::DbError& error)
 {
-    if (!error.text().contains(QLatin1String("Error 7057")))
+    if (error.code() != db::ErrorCode::DuplicateKey)
         return db::PostErrorAction::Fail;
     const std::optional<QString> name = askUniqueName(t.field(QStringLiteral("Username"))->asString());
     if (!name) {

@@ -135,25 +135,23 @@ void TdmOps::createTables()
                 .setMaster(&table(QString::fromLatin1(item.master)), QString::fromLatin1(item.link));
     for (const char* name : kCurrencyTables) {
         db::Table& t = table(QString::fromLatin1(name));
-        auto previous = t.events.afterPost;
-        t.events.afterPost = [this, previous](db::Table& posted) {
-            if (previous)
-                previous(posted);
-            UpdateCurSync(table(QStringLiteral("tblCurSync")));
-        };
+        t.events.afterPost.add(db::EventPhase::DataCore,
+                               [this](db::Table&) { UpdateCurSync(table(QStringLiteral("tblCurSync"))); });
     }
     // Lookups close with the tables they serve.
-    table(QStringLiteral("tblAcftInsp")).events.afterClose = [this](db::Table&) { table(QStringLiteral("tblSystem")).close(); };
-    table(QStringLiteral("tblPilotLog")).events.afterClose = [this](db::Table&) { table(QStringLiteral("tblPLAcft")).close(); };
+    table(QStringLiteral("tblAcftInsp"))
+        .events.afterClose.add(db::EventPhase::DataCore, [this](db::Table&) { table(QStringLiteral("tblSystem")).close(); });
+    table(QStringLiteral("tblPilotLog"))
+        .events.afterClose.add(db::EventPhase::DataCore, [this](db::Table&) { table(QStringLiteral("tblPLAcft")).close(); });
 }
 
 void TdmOps::wireStamps(db::Table& t)
 {
-    t.events.beforePost = [this](db::Table& posting) {
+    t.events.beforePost.add(db::EventPhase::DataCore, [this](db::Table& posting) {
         if (posting.findField(QStringLiteral("Modified")) && posting.findField(QStringLiteral("ModifiedBy")))
             SetModifiedBy(posting, UserName);
-    };
-    t.events.afterScroll = [this](db::Table& scrolled) { CheckStickyEdit(scrolled); };
+    }, this);
+    t.events.afterScroll.add(db::EventPhase::DataCore, [this](db::Table& scrolled) { CheckStickyEdit(scrolled); }, this);
 }
 
 void TdmOps::wireSources()
@@ -401,13 +399,10 @@ bool TdmOps::PostIdleEdits()
 void TdmOps::guardInserts(db::Table& t)
 {
     m_insertAllowed[&t] = false;
-    auto previous = t.events.beforeInsert;
-    t.events.beforeInsert = [this, previous](db::Table& inserting) {
+    t.events.beforeInsert.add(db::EventPhase::DataCore, [this](db::Table& inserting) {
         if (!m_insertAllowed.value(&inserting))
             throw db::SilentAbort();
-        if (previous)
-            previous(inserting);
-    };
+    }, this);
 }
 
 void TdmOps::guardedInsert(db::Table& t, const std::function<void()>& defaults)

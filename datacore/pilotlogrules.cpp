@@ -23,20 +23,17 @@ PilotLogRules::PilotLogRules(TdmOps& ops)
         m_log.addLookupField(QString::fromLatin1(name), db::FieldType::Character, 12, QStringLiteral("Acft_No"), &aircraft,
                              QStringLiteral("Acft_No"), QString::fromLatin1(result));
     m_log.addCalculatedField(QStringLiteral("GCDist"), db::FieldType::Character, 16);
-    m_log.events.onCalcFields = [](db::Table& log) {
+    m_log.events.onCalcFields.add(db::EventPhase::Rules, [](db::Table& log) {
         const db::Field* distance = log.field(QStringLiteral("Distance"));
         log.field(QStringLiteral("GCDist"))
             ->setValue(distance->isNull() ? QString()
                                           : QString::asprintf("%8.1f", distance->asFloat()).trimmed() + QLatin1Char(' ')
                            + log.field(QStringLiteral("Dist_Units"))->asString());
-    };
-    auto previousOpen = m_log.events.afterOpen;
-    m_log.events.afterOpen = [&aircraft, previousOpen](db::Table& log) {
+    });
+    m_log.events.afterOpen.add(db::EventPhase::Rules, [&aircraft](db::Table& log) {
         aircraft.open();
         log.refresh();
-        if (previousOpen)
-            previousOpen(log);
-    };
+    });
 }
 
 void PilotLogRules::tblPilotLogInsert()

@@ -73,20 +73,20 @@ public:
             t->setConnection(&connection);
             t->setExclusive(true);
         }
-        maint.events.onPostError = [](Table& t, const db::DbError& error) {
-            if (!error.text().contains(QLatin1String("Error 7057")))
+        maint.events.onPostError.add(db::EventPhase::Rules, [](Table& t, const db::DbError& error) {
+            if (error.code() != db::ErrorCode::DuplicateKey)
                 return db::PostErrorAction::Fail;
             t.cancel();
             return db::PostErrorAction::Abort;
-        };
-        second.events.afterInsert = [](Table& t) {
+        });
+        second.events.afterInsert.add(db::EventPhase::Rules, [](Table& t) {
             if (db::normalizeTableName(t.tableName()) == QLatin1String("CHKRIDES"))
                 t.field(QStringLiteral("ChkRide_No"))->setValue(NewRecordKey());
-        };
-        second.events.beforePost = [](Table& t) {
+        });
+        second.events.beforePost.add(db::EventPhase::Rules, [](Table& t) {
             if (db::Field* modified = t.findField(QStringLiteral("Modified")))
                 modified->setValue(UtcNow().toQt());
-        };
+        });
     }
 
     // Re-points the object at another table, in that index order.

@@ -12,17 +12,13 @@ AirportRules::AirportRules(TdmOps& ops)
     db::Table& airports = ops.table(QStringLiteral("tblAirports"));
     ops.guardInserts(airports);
 
-    auto previousPost = airports.events.beforePost;
-    airports.events.beforePost = [this, previousPost](db::Table& t) {
+    airports.events.beforePost.add(db::EventPhase::Rules, [this](db::Table& t) {
         if (!m_ops.AutoPosting) {
             for (const char* required : {"Lat", "Long", "Zone"})
                 if (t.field(QString::fromLatin1(required))->isNull())
-                    throw db::DbError(db::ErrorCode::General,
-                                      QStringLiteral("Latitude, Longitude and Time Zone information must be entered."));
+                    throw db::RuleError(QStringLiteral("Latitude, Longitude and Time Zone information must be entered."));
         }
-        if (previousPost)
-            previousPost(t);
-    };
+    }, this);
 
     auto latitude = [](db::Field& changed) {
         db::Table& t = changed.table();

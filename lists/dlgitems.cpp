@@ -84,26 +84,26 @@ TdlgItems::TdlgItems(TdmOps& ops, ItemKind kind, bool selecting, bool allowEdit,
 
     m_table = std::make_unique<db::Table>(ops.adcOps(), QString::fromLatin1(info.table));
     m_table->setIndexName(QString::fromLatin1(info.index));
-    m_table->events.beforeInsert = [this](db::Table&) {
+    m_table->events.beforeInsert.add(db::EventPhase::Window, [this](db::Table&) {
         if (!m_insertAllowed)
             throw db::SilentAbort();
-    };
-    m_table->events.beforeEdit = [](db::Table& t) {
+    });
+    m_table->events.beforeEdit.add(db::EventPhase::Window, [](db::Table& t) {
         if (locked(t)) {
             dialogs().beep();
             dialogs().message(MessageTone::Warning, QStringLiteral("Item cannot be edited."));
             throw db::SilentAbort();
         }
-    };
+    });
     m_ops.wireStamps(*m_table);
     if (kind == ItemKind::Customers) {
-        m_table->events.onPostError = [](db::Table& t, const db::DbError& e) {
-            if (!e.text().contains(QLatin1String("Error 7057")))
+        m_table->events.onPostError.add(db::EventPhase::Window, [](db::Table& t, const db::DbError& e) {
+            if (e.code() != db::ErrorCode::DuplicateKey)
                 return db::PostErrorAction::Fail;
             ShowError(QStringLiteral("Customer ID already in use."));
             t.cancel();
             return db::PostErrorAction::Abort;
-        };
+        });
     }
     m_table->open();
     m_source = new db::DataSource(m_table.get(), this);

@@ -32,6 +32,13 @@ DbError::DbError(int code, const QString& detail)
 {
 }
 
+QString DbError::userMessage() const
+{
+    if (m_code == ErrorCode::DuplicateKey)
+        return QStringLiteral("Another record already has this value where each value must be unique.");
+    return m_detail;
+}
+
 DbError DbError::fromSql(const QSqlError& error, const QString& context)
 {
     const QString native = error.nativeErrorCode();

@@ -17,8 +17,8 @@ constexpr int BadExpression = 7200;   // filter or index expression cannot be pa
 constexpr int General = 5000;         // any other engine failure
 }
 
-// An engine failure. what() reads "Error NNNN: detail", so rules that look for
-// "Error 7057" in the text find it.
+// An engine failure. what() reads "Error NNNN: detail" for logs; rules test code(),
+// never the text, and a box shows userMessage().
 class DbError : public std::runtime_error {
 public:
     DbError(int code, const QString& detail);
@@ -26,6 +26,8 @@ public:
     int code() const { return m_code; }
     QString detail() const { return m_detail; }
     QString text() const { return QString::fromUtf8(what()); }
+    // What a user is told: a sentence, without the engine's number.
+    QString userMessage() const;
 
     // Classifies a Qt SQL error of either backend into an engine error.
     static DbError fromSql(const QSqlError& error, const QString& context = {});
@@ -33,6 +35,16 @@ public:
 private:
     int m_code;
     QString m_detail;
+};
+
+// A rule refused a change: what() is the rule's own message, told to the user as it is.
+class RuleError : public std::runtime_error {
+public:
+    explicit RuleError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+    QString message() const { return QString::fromStdString(what()); }
 };
 
 // The silent abort: leaves the current operation without a message.

@@ -257,8 +257,8 @@ void Table::copyViewTo(Table& other) const
             other.field(f->name())->setDisplayFormat(f->displayFormat());
         }
     }
-    other.events.onCalcFields = events.onCalcFields;
-    other.events.onFilterRecord = events.onFilterRecord;
+    other.events.onCalcFields.copyFrom(events.onCalcFields);
+    other.events.onFilterRecord.copyFrom(events.onFilterRecord);
 }
 
 void Table::connectionGone()
@@ -534,7 +534,7 @@ bool Table::accepts(const Row& row)
     bool ok = true;
     try {
         computeDerivedFields();
-        ok = events.onFilterRecord(*this);
+        ok = events.onFilterRecord.first(true, *this);
     } catch (...) {
         m_buffer = saved;
         throw;
@@ -1071,7 +1071,7 @@ void Table::post()
             writeRecord();
             break;
         } catch (const DbError& error) {
-            const PostErrorAction action = events.onPostError ? events.onPostError(*this, error) : PostErrorAction::Fail;
+            const PostErrorAction action = events.onPostError.first(PostErrorAction::Fail, *this, error);
             if (action == PostErrorAction::Retry && isEditing())
                 continue;
             if (action == PostErrorAction::Abort)

@@ -5,6 +5,7 @@
 #include "expression.h"
 #include "field.h"
 #include "indexdef.h"
+#include "tableevents.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -13,22 +14,6 @@
 #include <vector>
 
 namespace wg::db {
-
-enum class PostErrorAction { Fail, Abort, Retry };
-
-// The events of a table object, run synchronously by the operation named. A before-event
-// may throw SilentAbort (or any error) to stop the operation with nothing changed.
-struct TableEvents {
-    using Handler = std::function<void(Table&)>;
-    Handler beforeOpen, afterOpen, beforeClose, afterClose;
-    Handler beforeInsert, afterInsert, beforeEdit, afterEdit;
-    Handler beforePost, afterPost, beforeCancel, afterCancel;
-    Handler beforeDelete, afterDelete, beforeScroll, afterScroll;
-    Handler onNewRecord, onCalcFields;
-    std::function<PostErrorAction(Table&, const DbError&)> onPostError;
-    // A record filter run on this side, while the table is filtered.
-    std::function<bool(Table&)> onFilterRecord;
-};
 
 struct LocateOptions {
     bool caseInsensitive = false;

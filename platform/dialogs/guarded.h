@@ -17,6 +17,8 @@ bool guarded(F&& action)
         action();
         return true;
     } catch (const db::SilentAbort&) {
+    } catch (const db::DbError& e) {
+        dialogs().message(MessageTone::Error, e.userMessage());
     } catch (const std::exception& e) {
         dialogs().message(MessageTone::Error, QString::fromUtf8(e.what()));
     }

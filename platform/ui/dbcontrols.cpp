@@ -196,7 +196,7 @@ QVariant DBDateEdit::valueFromText(const QString& text) const
     const QString format = qtFormat(f ? f->displayFormat() : QString(), QStringLiteral("MM/dd/yyyy"));
     const QDate date = QDate::fromString(text.trimmed(), format);
     if (!date.isValid())
-        throw db::DbError(db::ErrorCode::General, QStringLiteral("'%1' is not a valid date").arg(text));
+        throw db::RuleError(QStringLiteral("'%1' is not a valid date").arg(text));
     return date;
 }
 
@@ -217,7 +217,7 @@ QVariant DBTimeEdit::valueFromText(const QString& text) const
         return QVariant();
     const QTime time = QTime::fromString(text, QStringLiteral("HH:mm"));
     if (!time.isValid())
-        throw db::DbError(db::ErrorCode::General, QStringLiteral("'%1' is not a valid time").arg(text));
+        throw db::RuleError(QStringLiteral("'%1' is not a valid time").arg(text));
     return time;
 }
 
@@ -237,7 +237,7 @@ QVariant DBNumericEdit::valueFromText(const QString& text) const
     bool ok = false;
     const double value = QLocale::c().toDouble(QString(text).remove(QLatin1Char(',')), &ok);
     if (!ok)
-        throw db::DbError(db::ErrorCode::General, QStringLiteral("'%1' is not a valid number").arg(text));
+        throw db::RuleError(QStringLiteral("'%1' is not a valid number").arg(text));
     return value;
 }
 

@@ -1,3 +1,5 @@
+#include "platform/dialogs/guarded.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "lists/airportrules.h"
 #include "lists/dlgarpt.h"
 #include "lists/dlgitems.h"
@@ -57,12 +59,10 @@ TEST_P(Lists, AirportCoordinatesFollowTheirPartsAndAZoneIsRequired)
         airports->field(QString::fromLatin1(field))->setValue(value);
     EXPECT_NEAR(airports->field(QStringLiteral("Lat"))->asFloat(), -33.9425, 5e-5);
     EXPECT_NEAR(airports->field(QStringLiteral("Long"))->asFloat(), -151.1772, 5e-5);
-    try {
-        airports->post();
-        FAIL() << "posted without a zone";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.text().endsWith(QLatin1String("Latitude, Longitude and Time Zone information must be entered.")));
-    }
+    ScriptedDialogs boxes;
+    EXPECT_FALSE(guarded([&] { airports->post(); })) << "posted without a zone";
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Latitude, Longitude and Time Zone information must be entered.")})
+        << "the rule's message reads as written, without an engine number";
     EXPECT_EQ(airports->state(), Table::State::Insert) << "the record stays in edit";
     airports->field(QStringLiteral("Zone"))->setValue(-10);
     airports->post();

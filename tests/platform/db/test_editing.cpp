@@ -37,23 +37,23 @@ TEST_P(Editing, EventsRunInTheOriginalOrder)
     Table legs(&db(), QStringLiteral("FLTLEG"));
     QStringList log;
     auto note = [&log](const char* name) { return [&log, name](Table&) { log << QString::fromLatin1(name); }; };
-    legs.events.beforeOpen = note("beforeOpen");
-    legs.events.afterOpen = note("afterOpen");
-    legs.events.beforeInsert = note("beforeInsert");
-    legs.events.onNewRecord = note("newRecord");
-    legs.events.afterInsert = note("afterInsert");
-    legs.events.beforeEdit = note("beforeEdit");
-    legs.events.afterEdit = note("afterEdit");
-    legs.events.beforePost = note("beforePost");
-    legs.events.afterPost = note("afterPost");
-    legs.events.beforeCancel = note("beforeCancel");
-    legs.events.afterCancel = note("afterCancel");
-    legs.events.beforeDelete = note("beforeDelete");
-    legs.events.afterDelete = note("afterDelete");
-    legs.events.beforeScroll = note("beforeScroll");
-    legs.events.afterScroll = note("afterScroll");
-    legs.events.beforeClose = note("beforeClose");
-    legs.events.afterClose = note("afterClose");
+    legs.events.beforeOpen.add(EventPhase::Window, note("beforeOpen"));
+    legs.events.afterOpen.add(EventPhase::Window, note("afterOpen"));
+    legs.events.beforeInsert.add(EventPhase::Window, note("beforeInsert"));
+    legs.events.onNewRecord.add(EventPhase::Window, note("newRecord"));
+    legs.events.afterInsert.add(EventPhase::Window, note("afterInsert"));
+    legs.events.beforeEdit.add(EventPhase::Window, note("beforeEdit"));
+    legs.events.afterEdit.add(EventPhase::Window, note("afterEdit"));
+    legs.events.beforePost.add(EventPhase::Window, note("beforePost"));
+    legs.events.afterPost.add(EventPhase::Window, note("afterPost"));
+    legs.events.beforeCancel.add(EventPhase::Window, note("beforeCancel"));
+    legs.events.afterCancel.add(EventPhase::Window, note("afterCancel"));
+    legs.events.beforeDelete.add(EventPhase::Window, note("beforeDelete"));
+    legs.events.afterDelete.add(EventPhase::Window, note("afterDelete"));
+    legs.events.beforeScroll.add(EventPhase::Window, note("beforeScroll"));
+    legs.events.afterScroll.add(EventPhase::Window, note("afterScroll"));
+    legs.events.beforeClose.add(EventPhase::Window, note("beforeClose"));
+    legs.events.afterClose.add(EventPhase::Window, note("afterClose"));
     legs.field(QStringLiteral("Leg"))->onChange = [&log](Field& f) { log << QStringLiteral("change ") + f.name(); };
 
     legs.open();
@@ -70,21 +70,48 @@ TEST_P(Editing, EventsRunInTheOriginalOrder)
                              "beforeDelete,beforeScroll,afterDelete,afterScroll,beforeClose,afterClose"));
 }
 
+TEST(TableEvents, HandlersRunByPhaseThenInstallationAndGoWithTheirContext)
+{
+    TableEvent<void(QStringList&)> event;
+    EXPECT_FALSE(event);
+    auto window = std::make_unique<QObject>();
+    event.add(EventPhase::Window, [](QStringList& log) { log << QStringLiteral("window"); }, window.get());
+    event.add(EventPhase::Rules, [](QStringList& log) { log << QStringLiteral("rules 1"); });
+    const auto second = event.add(EventPhase::Rules, [](QStringList& log) { log << QStringLiteral("rules 2"); });
+    event.add(EventPhase::Platform, [](QStringList& log) { log << QStringLiteral("platform"); });
+    event.add(EventPhase::DataCore, [](QStringList& log) { log << QStringLiteral("core"); });
+    QStringList log;
+    event(log);
+    EXPECT_EQ(log.join(QLatin1Char(',')), QStringLiteral("platform,core,rules 1,rules 2,window"));
+
+    window.reset();
+    event.remove(second);
+    log.clear();
+    event(log);
+    EXPECT_EQ(log.join(QLatin1Char(',')), QStringLiteral("platform,core,rules 1")) << "a closed window's handler is gone";
+
+    TableEvent<PostErrorAction(int)> answer;
+    answer.add(EventPhase::Rules, [](int) { return PostErrorAction::Fail; });
+    answer.add(EventPhase::Window, [](int n) { return n > 0 ? PostErrorAction::Retry : PostErrorAction::Fail; });
+    EXPECT_EQ(answer.first(PostErrorAction::Fail, 1), PostErrorAction::Retry) << "the first answer that decides wins";
+    EXPECT_EQ(answer.first(PostErrorAction::Fail, 0), PostErrorAction::Fail);
+}
+
 TEST_P(Editing, SilentAbortInABeforeEventChangesNothing)
 {
     Table legs(&db(), QStringLiteral("FLTLEG"));
     bool allowInsert = false;
-    legs.events.beforeInsert = [&allowInsert](Table&) {
+    legs.events.beforeInsert.add(EventPhase::Window, [&allowInsert](Table&) {
         if (!allowInsert)
             throw SilentAbort();
-    };
+    });
     legs.open();
     EXPECT_THROW(legs.append(), SilentAbort);
     EXPECT_EQ(legs.state(), Table::State::Browse);
     allowInsert = true;
     legs.append();
     legs.field(QStringLiteral("Leg"))->setValue(7);
-    legs.events.beforePost = [](Table&) { throw SilentAbort(); };
+    legs.events.beforePost.add(EventPhase::Window, [](Table&) { throw SilentAbort(); });
     EXPECT_THROW(legs.post(), SilentAbort);
     EXPECT_EQ(legs.state(), Table::State::Insert) << "a refused post keeps the edit";
     legs.cancel();
@@ -142,10 +169,10 @@ TEST_P(Editing, CalculatedAndLookupFields)
     Field* label = legs.addCalculatedField(QStringLiteral("Label"), FieldType::Character, 30);
     Field* tail = legs.addLookupField(QStringLiteral("Tail"), FieldType::Character, 12, QStringLiteral("Log_No"),
                                       flights.get(), QStringLiteral("Log_No"), QStringLiteral("Acft_ID"));
-    legs.events.onCalcFields = [](Table& t) {
+    legs.events.onCalcFields.add(EventPhase::Window, [](Table& t) {
         t.field(QStringLiteral("Label"))->setValue(t.field(QStringLiteral("From"))->asString() + QStringLiteral("-")
                                                    + t.field(QStringLiteral("To"))->asString());
-    };
+    });
     legs.open();
     legs.append();
     legs.field(QStringLiteral("Log_No"))->setValue(QStringLiteral("100"));
@@ -198,17 +225,19 @@ TEST_P(Editing, DuplicateUniqueKeyIsError7057AndThePostErrorEventDecides)
     } catch (const DbError& e) {
         EXPECT_EQ(e.code(), ErrorCode::DuplicateKey);
         EXPECT_TRUE(e.text().contains(QLatin1String("Error 7057"))) << e.what();
+        EXPECT_FALSE(e.userMessage().contains(QLatin1String("7057"))) << "a box reads as a sentence";
+        EXPECT_FALSE(e.userMessage().isEmpty());
     }
     EXPECT_EQ(flights.state(), Table::State::Insert);
 
     QString shown;
-    flights.events.onPostError = [&shown](Table& t, const DbError& e) {
-        if (!e.text().contains(QLatin1String("Error 7057")))
+    flights.events.onPostError.add(EventPhase::Window, [&shown](Table& t, const DbError& e) {
+        if (e.code() != ErrorCode::DuplicateKey)
             return PostErrorAction::Fail;
         shown = QStringLiteral("Log No already in use.");
         t.cancel();
         return PostErrorAction::Abort;
-    };
+    });
     EXPECT_THROW(flights.post(), SilentAbort);
     EXPECT_EQ(shown, QStringLiteral("Log No already in use."));
     EXPECT_EQ(flights.state(), Table::State::Browse);
@@ -338,7 +367,7 @@ TEST(MemTable, NamedFieldsOrdersAndFilters)
     legs.setFilter(QStringLiteral("Pilot = 'B' and Minutes > 40"));
     legs.setFiltered(true);
     EXPECT_EQ(legs.recordCount(), 1);
-    legs.events.onFilterRecord = [](Table& t) { return t.field(QStringLiteral("Leg"))->asInteger() == 1; };
+    legs.events.onFilterRecord.add(EventPhase::Window, [](Table& t) { return t.field(QStringLiteral("Leg"))->asInteger() == 1; });
     legs.setFilter(QStringLiteral("TRUE"));
     EXPECT_EQ(legs.recordCount(), 2) << "a record filter on this side also applies";
 }
