@@ -15,7 +15,8 @@ protected:
     void TearDown() override
     {
         InitOptions();
-        ApplyOptions(*ops);
+        if (ops) // a skipped case never built the module
+            ApplyOptions(*ops);
         OpsModule::TearDown();
     }
     int storedRecords()
