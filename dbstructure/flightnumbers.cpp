@@ -3,6 +3,7 @@
 #include "revisionupdate.h"
 #include "platform/db/expression.h"
 #include "platform/db/table.h"
+#include "schema/tables.h"
 
 #include <memory>
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 // when no variant fits the field.
 QString claimNumber(db::Table& flights, const QString& wanted, const QString& old)
 {
-    db::Field* logNo = flights.field(QStringLiteral("Log_No"));
+    db::Field* logNo = flights.field(tbl::FLIGHT::Log_No);
     QString candidate = wanted;
     for (int attempt = 1;; ++attempt) {
         // A longer variant would be cut back to one already refused: give up on it.
@@ -42,21 +43,21 @@ QString claimNumber(db::Table& flights, const QString& wanted, const QString& ol
 // True when the flight took a new number.
 bool renumberFlight(db::Table& flights)
 {
-    const QString wanted = flights.field(QStringLiteral("Flight_No"))->asString().trimmed();
-    const QString old = flights.field(QStringLiteral("Log_No"))->asString();
+    const QString wanted = flights.field(tbl::FLIGHT::Flight_No)->asString().trimmed();
+    const QString old = flights.field(tbl::FLIGHT::Log_No)->asString();
     if (wanted.isEmpty() || wanted == old)
         return false;
     const QString number = claimNumber(flights, wanted, old);
     if (number == old)
         return false;
-    RenameFlightLogNumber(*flights.connection(), old, number, flights.field(QStringLiteral("Closed"))->asBoolean());
+    RenameFlightLogNumber(*flights.connection(), old, number, flights.field(tbl::FLIGHT::Closed)->asBoolean());
     return true;
 }
 
 // Moves every record of the filtered view to the new number; each one leaves the view
 // as it is written. Bounded by the count at the start, so a number that still matches
 // the filter cannot loop.
-void moveRecords(db::Table& table, const QString& numberField, const QString& newNumber)
+void moveRecords(db::Table& table, QLatin1StringView numberField, const QString& newNumber)
 {
     const int count = table.recordCount();
     for (int i = 0; i < count && !table.isEmpty(); ++i) {
@@ -71,7 +72,7 @@ void moveRecords(db::Table& table, const QString& numberField, const QString& ne
 
 void RenumberFlights(db::Table& flights, const std::function<void()>& afterRecord)
 {
-    flights.setIndexName(QStringLiteral("PRIMARY"));
+    flights.setIndexName(tbl::FLIGHT::Tag_PRIMARY);
     // A changed number moves the flight within the order, so a pass can skip or revisit
     // flights, even while meeting as many as the table holds. Only a pass that changes
     // nothing has surely seen every flight.
@@ -89,26 +90,26 @@ void RenumberFlights(db::Table& flights, const std::function<void()>& afterRecor
 void RenameFlightLogNumber(db::Connection& connection, const QString& oldNumber, const QString& newNumber, bool closed)
 {
     struct Holder {
-        const char* table;
-        const char* numberField;
+        QLatin1StringView table;
+        QLatin1StringView numberField;
         bool onlyWhenClosed;
     };
+    using namespace tbl;
     static const Holder holders[] = {
-        {"FltLeg.adt", "Log_No", false},      {"FltSqk.adt", "Log_No", false},
-        {"ShiftLog.adt", "FltLog_No", true},  {"PilotLog.adt", "FltLog_No", true},
-        {"AcftLog.adt", "FltLog_No", true},   {"Squawk.adt", "Log_No", true},
+        {FLTLEG::TableName, FLTLEG::Log_No, false},        {FLTSQK::TableName, FLTSQK::Log_No, false},
+        {SHIFTLOG::TableName, SHIFTLOG::FltLog_No, true},  {PILOTLOG::TableName, PILOTLOG::FltLog_No, true},
+        {ACFTLOG::TableName, ACFTLOG::FltLog_No, true},    {SQUAWK::TableName, SQUAWK::Log_No, true},
     };
     try {
-        std::vector<std::pair<std::unique_ptr<db::Table>, QString>> tables;
+        std::vector<std::pair<std::unique_ptr<db::Table>, QLatin1StringView>> tables;
         for (const Holder& h : holders) {
             if (h.onlyWhenClosed && !closed)
                 continue;
-            const QString field = QString::fromLatin1(h.numberField);
-            auto table = std::make_unique<db::Table>(&connection, QString::fromLatin1(h.table));
-            table->setFilter(db::filterEquals(field, oldNumber));
+            auto table = std::make_unique<db::Table>(&connection, h.table);
+            table->setFilter(db::filterEquals(h.numberField, oldNumber));
             table->setFiltered(true);
             table->open();
-            tables.emplace_back(std::move(table), field);
+            tables.emplace_back(std::move(table), h.numberField);
         }
         db::Transaction transaction(connection);
         for (auto& [table, field] : tables)

@@ -5,7 +5,9 @@
 #include "platform/db/schema.h"
 #include "platform/db/tablefile.h"
 #include "platform/dialogs/dialogs.h"
+#include "schema/tables.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <stdexcept>
@@ -14,9 +16,9 @@ namespace wg {
 
 QStringList ListTableNames()
 {
-    return {QStringLiteral("ACTION"), QStringLiteral("AIRPORTS"), QStringLiteral("CATEGORY"), QStringLiteral("CLASS"),
-            QStringLiteral("SYSTEM"), QStringLiteral("TYPES"),    QStringLiteral("GAMA"),     QStringLiteral("DELAY"),
-            QStringLiteral("RBFOLDER"), QStringLiteral("RBITEM")};
+    using namespace tbl;
+    return {ACTION::TableName, AIRPORTS::TableName, CATEGORY::TableName, CLASS::TableName, SYSTEM::TableName,
+            TYPES::TableName,  GAMA::TableName,     DELAY::TableName,    RBFOLDER::TableName, RBITEM::TableName};
 }
 
 bool CheckListFiles(const QString& archivePath, db::Connection& data)
@@ -28,13 +30,18 @@ bool CheckListFiles(const QString& archivePath, db::Connection& data)
         return false;
 
     struct WorkingWindow {
-        WorkingWindow() { dialogs().showWorking(QStringLiteral("Building List Files..."), QString(), true, Dialogs::Animation::None, false); }
+        WorkingWindow()
+        {
+            dialogs().showWorking(QCoreApplication::translate("ListFiles", "Building List Files..."), QString(), true,
+                                  Dialogs::Animation::None, false);
+        }
         ~WorkingWindow() { dialogs().hideWorking(); }
     } window;
     BusyCursor busy;
     QTemporaryDir unpacked;
     if (!unpacked.isValid())
-        throw std::runtime_error("Cannot create a temporary folder for the list tables");
+        throw std::runtime_error(QCoreApplication::translate("ListFiles", "Cannot create a temporary folder for the list tables")
+                                     .toStdString());
     archive::Progress progress;
     progress.onItem = [](const QString& item, int percent) {
         if (!item.isEmpty())

@@ -2,35 +2,39 @@
 
 #include "datacore/timecalc.h"
 #include "platform/db/table.h"
+#include "schema/tables.h"
 
 namespace wg {
 
 namespace {
 
-TDateTime zuluMoment(db::Table& legs, const QString& dateField, const QString& timeField, const QString& stampField)
+using namespace tbl::FLTLEG;
+
+TDateTime zuluMoment(db::Table& legs, QLatin1StringView dateField, QLatin1StringView timeField,
+                     QLatin1StringView stampField)
 {
     db::Field* time = legs.field(timeField);
     if (time->isNull())
         return TDateTime::fromQt(legs.field(stampField)->asDateTime());
     const TDateTime local = TDateTime::fromParts(legs.field(dateField)->asDate(), time->asTime());
-    return AddZoneHours(legs.field(QStringLiteral("Zone"))->asInteger(), local);
+    return AddZoneHours(legs.field(Zone)->asInteger(), local);
 }
 
 double overnightCost(db::Table& legs)
 {
-    return legs.field(QStringLiteral("PD_Overnights"))->asInteger() * legs.field(QStringLiteral("PD_Ov_Rate"))->asFloat();
+    return legs.field(PD_Overnights)->asInteger() * legs.field(PD_Ov_Rate)->asFloat();
 }
 
 } // namespace
 
 TDateTime LegStartTime(db::Table& legs)
 {
-    return zuluMoment(legs, QStringLiteral("On_Date"), QStringLiteral("On_Time"), QStringLiteral("Out_TS"));
+    return zuluMoment(legs, On_Date, On_Time, Out_TS);
 }
 
 TDateTime LegEndTime(db::Table& legs)
 {
-    return zuluMoment(legs, QStringLiteral("Off_Date"), QStringLiteral("Off_Time"), QStringLiteral("In_TS"));
+    return zuluMoment(legs, Off_Date, Off_Time, In_TS);
 }
 
 PerDiemSummary SummarizeLegs(db::Table& legs, const QDate& today)
@@ -41,9 +45,9 @@ PerDiemSummary SummarizeLegs(db::Table& legs, const QDate& today)
     if (legs.eof())
         return summary;
 
-    summary.tripDate = legs.field(QStringLiteral("Dep_Date"))->asDate();
-    summary.route = legs.field(QStringLiteral("From"))->asString() + QLatin1Char('-') + legs.field(QStringLiteral("To"))->asString();
-    bool international = legs.field(QStringLiteral("PD_Intl_Leg"))->asBoolean();
+    summary.tripDate = legs.field(Dep_Date)->asDate();
+    summary.route = legs.field(From)->asString() + QLatin1Char('-') + legs.field(To)->asString();
+    bool international = legs.field(PD_Intl_Leg)->asBoolean();
     TDateTime segmentStart = LegStartTime(legs);
     TDateTime segmentEnd = LegEndTime(legs);
     summary.totalOvernight += overnightCost(legs);
@@ -52,9 +56,9 @@ PerDiemSummary SummarizeLegs(db::Table& legs, const QDate& today)
         (international ? summary.internationalHours : summary.domesticHours) += TenthsBetween(segmentEnd, segmentStart);
     };
     for (legs.next(); !legs.eof(); legs.next()) {
-        summary.route += QLatin1Char('-') + legs.field(QStringLiteral("To"))->asString();
+        summary.route += QLatin1Char('-') + legs.field(To)->asString();
         summary.totalOvernight += overnightCost(legs);
-        const bool legInternational = legs.field(QStringLiteral("PD_Intl_Leg"))->asBoolean();
+        const bool legInternational = legs.field(PD_Intl_Leg)->asBoolean();
         if (legInternational != international) {
             closeSegment();
             international = legInternational;

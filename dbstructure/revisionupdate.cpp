@@ -11,11 +11,13 @@
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
 #include "platform/os/profile.h"
+#include "schema/tables.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace wg {
 
@@ -42,8 +44,6 @@ void pumpMessages()
         QCoreApplication::processEvents();
 }
 
-db::Field* field(Table& t, const char* name) { return t.field(QString::fromLatin1(name)); }
-
 // "Set": written unless it holds the value already, so unchanged records are not rewritten.
 void assign(db::Field* f, const QVariant& value)
 {
@@ -51,7 +51,7 @@ void assign(db::Field* f, const QVariant& value)
     if (f->value() != normalized)
         f->setValue(normalized);
 }
-void assign(Table& t, const char* name, const QVariant& value) { assign(field(t, name), value); }
+void assign(Table& t, QLatin1StringView name, const QVariant& value) { assign(t.field(name), value); }
 
 // "Fill": only an empty field takes the value.
 void fill(db::Field* f, const QVariant& value)
@@ -59,7 +59,7 @@ void fill(db::Field* f, const QVariant& value)
     if (f->isNull())
         assign(f, value);
 }
-void fill(Table& t, const char* name, const QVariant& value) { fill(field(t, name), value); }
+void fill(Table& t, QLatin1StringView name, const QVariant& value) { fill(t.field(name), value); }
 
 QVariant momentValue(TDateTime moment) { return moment.isNull() ? QVariant() : QVariant(moment.toQt()); }
 
@@ -80,11 +80,12 @@ public:
             return db::PostErrorAction::Abort;
         });
         second.events.afterInsert.add(db::EventPhase::Rules, [](Table& t) {
-            if (db::normalizeTableName(t.tableName()) == QLatin1String("CHKRIDES"))
-                t.field(QStringLiteral("ChkRide_No"))->setValue(NewRecordKey());
+            if (db::normalizeTableName(t.tableName()) == tbl::CHKRIDES::TableName)
+                t.field(tbl::CHKRIDES::ChkRide_No)->setValue(NewRecordKey());
         });
         second.events.beforePost.add(db::EventPhase::Rules, [](Table& t) {
-            if (db::Field* modified = t.findField(QStringLiteral("Modified")))
+            // Every table that keeps a modification time names it alike.
+            if (db::Field* modified = t.findField(tbl::FLTLEG::Modified))
                 modified->setValue(UtcNow().toQt());
         });
     }
@@ -129,20 +130,46 @@ void forEachRecord(Table& t, const RecordStep& step)
 
 // ---- steps shared by PILOTLOG and FLTLEG -------------------------------------------
 
+// A field of both tables, which must spell it alike: named from both, so a change to
+// either one is a compile error here.
+consteval QLatin1StringView both(QLatin1StringView pilotLog, QLatin1StringView leg)
+{
+    auto text = [](QLatin1StringView name) { return std::string_view(name.data(), std::size_t(name.size())); };
+    if (text(pilotLog) != text(leg))
+        throw "the pilot log and the legs spell the field differently";
+    return pilotLog;
+}
+
+namespace logleg {
+using namespace tbl;
+constexpr QLatin1StringView Out_TS = both(PILOTLOG::Out_TS, FLTLEG::Out_TS);
+constexpr QLatin1StringView In_TS = both(PILOTLOG::In_TS, FLTLEG::In_TS);
+constexpr QLatin1StringView Dep_SR = both(PILOTLOG::Dep_SR, FLTLEG::Dep_SR);
+constexpr QLatin1StringView Dep_SS = both(PILOTLOG::Dep_SS, FLTLEG::Dep_SS);
+constexpr QLatin1StringView Arr_SR = both(PILOTLOG::Arr_SR, FLTLEG::Arr_SR);
+constexpr QLatin1StringView Arr_SS = both(PILOTLOG::Arr_SS, FLTLEG::Arr_SS);
+constexpr QLatin1StringView Dep_Sunrise = both(PILOTLOG::Dep_Sunrise, FLTLEG::Dep_Sunrise);
+constexpr QLatin1StringView Dep_Sunset = both(PILOTLOG::Dep_Sunset, FLTLEG::Dep_Sunset);
+constexpr QLatin1StringView Arr_Sunrise = both(PILOTLOG::Arr_Sunrise, FLTLEG::Arr_Sunrise);
+constexpr QLatin1StringView Arr_Sunset = both(PILOTLOG::Arr_Sunset, FLTLEG::Arr_Sunset);
+constexpr QLatin1StringView Type_Of_Time = both(PILOTLOG::Type_Of_Time, FLTLEG::Type_Of_Time);
+} // namespace logleg
+
 // Sunrise and sunset as moments on the departure and arrival days.
 void fillSunMoments(Table& t)
 {
-    const QDate outDay = field(t, "Out_TS")->asDateTime().date();
-    const QDate inDay = field(t, "In_TS")->asDateTime().date();
-    fill(t, "Dep_SR", momentValue(TDateTime::fromParts(outDay, field(t, "Dep_Sunrise")->asTime())));
-    fill(t, "Dep_SS", momentValue(TDateTime::fromParts(outDay, field(t, "Dep_Sunset")->asTime())));
-    fill(t, "Arr_SR", momentValue(TDateTime::fromParts(inDay, field(t, "Arr_Sunrise")->asTime())));
-    fill(t, "Arr_SS", momentValue(TDateTime::fromParts(inDay, field(t, "Arr_Sunset")->asTime())));
+    const QDate outDay = t.field(logleg::Out_TS)->asDateTime().date();
+    const QDate inDay = t.field(logleg::In_TS)->asDateTime().date();
+    fill(t, logleg::Dep_SR, momentValue(TDateTime::fromParts(outDay, t.field(logleg::Dep_Sunrise)->asTime())));
+    fill(t, logleg::Dep_SS, momentValue(TDateTime::fromParts(outDay, t.field(logleg::Dep_Sunset)->asTime())));
+    fill(t, logleg::Arr_SR, momentValue(TDateTime::fromParts(inDay, t.field(logleg::Arr_Sunrise)->asTime())));
+    fill(t, logleg::Arr_SS, momentValue(TDateTime::fromParts(inDay, t.field(logleg::Arr_Sunset)->asTime())));
 }
 
-void fillTimeType(Table& t)
+// The commercial flag is "CFT" in the pilot log and "Cft" on a leg.
+void fillTimeType(Table& t, QLatin1StringView commercialFlag)
 {
-    fill(t, "Type_Of_Time", field(t, "CFT")->asBoolean() ? QStringLiteral("135") : QStringLiteral("NCT"));
+    fill(t, logleg::Type_Of_Time, t.field(commercialFlag)->asBoolean() ? QStringLiteral("135") : QStringLiteral("NCT"));
 }
 
 // The approach type of one seat ("" for the pilot log, "C_", "F_", "A1_", "A2_" on a
@@ -165,8 +192,8 @@ void fillApproachType(Table& t, const QString& seat)
 // The old "91" time type is now filed as "NCT".
 void renameTimeType91(Table& t)
 {
-    if (field(t, "Type_Of_Time")->asString() == QLatin1String("91"))
-        assign(t, "Type_Of_Time", QStringLiteral("NCT"));
+    if (t.field(logleg::Type_Of_Time)->asString() == QLatin1String("91"))
+        assign(t, logleg::Type_Of_Time, QStringLiteral("NCT"));
 }
 
 void fillSeatFlags(Table& t, const QString& flag)
@@ -179,7 +206,8 @@ void fillSeatFlags(Table& t, const QString& flag)
 
 void fillAirportInternational(Table& airports)
 {
-    fill(airports, "PD_International", !field(airports, "ID")->asString().startsWith(QLatin1Char('K')));
+    using namespace tbl::AIRPORTS;
+    fill(airports, PD_International, !airports.field(ID)->asString().startsWith(QLatin1Char('K')));
 }
 
 // ---- PILOTS --------------------------------------------------------------------------
@@ -188,33 +216,34 @@ void fillAirportInternational(Table& airports)
 void addOldCheckRides(Table& pilots, Table& rides)
 {
     struct OldCheck {
-        const char* date;
-        const char* due;
+        QLatin1StringView date;
+        QLatin1StringView due;
         const char* description;
         int months;
     };
+    using namespace tbl::PILOTS;
     static const OldCheck checks[] = {
-        {"F135297_Date", "F135297_Due", "Instrument Check (297)", 6},
-        {"F135299_Date", "F135299_Due", "Route Check (299)", 12},
-        {"F135297G_Date", "F135297G_Due", "Autopilot Check (297-G)", 12},
+        {F135297_Date, F135297_Due, "Instrument Check (297)", 6},
+        {F135299_Date, F135299_Due, "Route Check (299)", 12},
+        {F135297G_Date, F135297G_Due, "Autopilot Check (297-G)", 12},
     };
     for (const OldCheck& check : checks) {
-        if (field(pilots, check.date)->isNull())
+        if (pilots.field(check.date)->isNull())
             continue;
         rides.append();
-        field(rides, "Pilot_No")->setValue(field(pilots, "Pilot_No")->value());
-        field(rides, "Check_Date")->setValue(field(pilots, check.date)->value());
-        field(rides, "Check_Due")->setValue(field(pilots, check.due)->value());
-        field(rides, "Description")->setValue(QString::fromLatin1(check.description));
-        field(rides, "Valid_Count")->setValue(check.months);
-        field(rides, "Valid_DM")->setValue(QStringLiteral("M"));
+        rides.field(tbl::CHKRIDES::Pilot_No)->setValue(pilots.field(Pilot_No)->value());
+        rides.field(tbl::CHKRIDES::Check_Date)->setValue(pilots.field(check.date)->value());
+        rides.field(tbl::CHKRIDES::Check_Due)->setValue(pilots.field(check.due)->value());
+        rides.field(tbl::CHKRIDES::Description)->setValue(QString::fromLatin1(check.description));
+        rides.field(tbl::CHKRIDES::Valid_Count)->setValue(check.months);
+        rides.field(tbl::CHKRIDES::Valid_DM)->setValue(QStringLiteral("M"));
         rides.post();
     }
 }
 
 void convertOldCheckRides(UpdateTables& u)
 {
-    Table& rides = UpdateTables::point(u.second, QStringLiteral("ChkRides"));
+    Table& rides = UpdateTables::point(u.second, tbl::CHKRIDES::TableName);
     // Any check ride at all means the conversion happened already.
     if (!rides.isEmpty())
         return;
@@ -224,78 +253,81 @@ void convertOldCheckRides(UpdateTables& u)
     }
 }
 
-void setMax24Hours(Table& pilots) { assign(pilots, "Max24H", 10); }
+void setMax24Hours(Table& pilots) { assign(pilots, tbl::PILOTS::Max24H, 10); }
 
 // ---- PILOTLOG ------------------------------------------------------------------------
 
 void fillPilotLogTypes(Table& log)
 {
-    fillTimeType(log);
+    fillTimeType(log, tbl::PILOTLOG::CFT);
     fillApproachType(log, QString());
 }
 
-void fillTrainingFlight(Table& log) { fill(log, "Training_Flight", false); }
+void fillTrainingFlight(Table& log) { fill(log, tbl::PILOTLOG::Training_Flight, false); }
 
 void fillSeat(Table& log)
 {
-    fill(log, "InitializationRecord", false);
-    fill(log, "Seat", QStringLiteral("PIC"));
+    fill(log, tbl::PILOTLOG::InitializationRecord, false);
+    fill(log, tbl::PILOTLOG::Seat, QStringLiteral("PIC"));
 }
 
 // ---- RATINGS -------------------------------------------------------------------------
 
 void recomputeRatingDue(Table& ratings)
 {
-    fill(ratings, "Check_Date_B", field(ratings, "Check_Date_1")->value());
-    fill(ratings, "Check_Date_A1", field(ratings, "Check_Date_1")->value());
-    fill(ratings, "Check_Date_A23", field(ratings, "Check_Date")->value());
-    fill(ratings, "Check_Date_A48", field(ratings, "Check_Date")->value());
+    using namespace tbl::RATINGS;
+    fill(ratings, Check_Date_B, ratings.field(Check_Date_1)->value());
+    fill(ratings, Check_Date_A1, ratings.field(Check_Date_1)->value());
+    fill(ratings, Check_Date_A23, ratings.field(Check_Date)->value());
+    fill(ratings, Check_Date_A48, ratings.field(Check_Date)->value());
     // An empty date counts as day zero, so any empty one leaves no due date.
-    TDateTime earliest = TDateTime::fromDate(field(ratings, "Check_Date_B")->asDate());
-    for (const char* name : {"Check_Date_A1", "Check_Date_A23", "Check_Date_A48"})
-        earliest = std::min(earliest, TDateTime::fromDate(field(ratings, name)->asDate()));
+    TDateTime earliest = TDateTime::fromDate(ratings.field(Check_Date_B)->asDate());
+    for (QLatin1StringView name : {Check_Date_A1, Check_Date_A23, Check_Date_A48})
+        earliest = std::min(earliest, TDateTime::fromDate(ratings.field(name)->asDate()));
     TDateTime due;
     if (earliest.value() > 0)
-        due = AddValidity(field(ratings, "Valid_DM")->asString(), field(ratings, "Valid_Count")->asInteger(), 1, 31, earliest);
-    assign(ratings, "Check_Due", due.isNull() ? QVariant() : QVariant(due.date()));
+        due = AddValidity(ratings.field(Valid_DM)->asString(), ratings.field(Valid_Count)->asInteger(), 1, 31, earliest);
+    assign(ratings, Check_Due, due.isNull() ? QVariant() : QVariant(due.date()));
 }
 
 // ---- SHIFTLOG ------------------------------------------------------------------------
 
 void fillTypeOfDuty(Table& shifts)
 {
-    fill(shifts, "Type_Of_Duty", field(shifts, "Training")->asBoolean() ? QStringLiteral("TR") : QStringLiteral("FL"));
+    fill(shifts, tbl::SHIFTLOG::Type_Of_Duty,
+         shifts.field(tbl::SHIFTLOG::Training)->asBoolean() ? QStringLiteral("TR") : QStringLiteral("FL"));
 }
 
 // ---- OPTIONS -------------------------------------------------------------------------
 
 void fillDutyLimits(Table& options)
 {
-    fill(options, "MaxDuty", 14);
-    fill(options, "MaxBlock", 10);
+    fill(options, tbl::OPTIONS::MaxDuty, 14);
+    fill(options, tbl::OPTIONS::MaxBlock, 10);
 }
 
 void fillPeriodLimits(Table& options)
 {
-    const std::pair<const char*, int> limits[] = {{"Max7D", 34},   {"Max30D", 120}, {"Max90D", 500}, {"Max365D", 1200},
-                                                  {"MaxM", 120},   {"MaxCQ", 500},  {"Max2Q", 800},  {"MaxYR", 1200}};
+    using namespace tbl::OPTIONS;
+    const std::pair<QLatin1StringView, int> limits[] = {{Max7D, 34}, {Max30D, 120}, {Max90D, 500}, {Max365D, 1200},
+                                                        {MaxM, 120}, {MaxCQ, 500},  {Max2Q, 800},  {MaxYR, 1200}};
     for (const auto& [name, hours] : limits)
         fill(options, name, hours);
 }
 
 void fillRestLimits(Table& options)
 {
-    fill(options, "MinRest", 13);
-    fill(options, "BlockPct", 80);
+    fill(options, tbl::OPTIONS::MinRest, 13);
+    fill(options, tbl::OPTIONS::BlockPct, 80);
 }
 
-void fillMinRestHours(Table& options) { fill(options, "MinRestHrs", 10); }
+void fillMinRestHours(Table& options) { fill(options, tbl::OPTIONS::MinRestHrs, 10); }
 
 // ---- FLTLEG --------------------------------------------------------------------------
 
 void fillLegTypes(Table& legs)
 {
-    fillTimeType(legs);
+    fillTimeType(legs, tbl::FLTLEG::Cft);
     for (const QString& seat : LegSeatPrefixes())
         fillApproachType(legs, seat);
 }
@@ -318,9 +350,9 @@ double roundToCents(double amount)
 
 void recomputeFuelPrice(Table& legs)
 {
-    const double purchased = field(legs, "Fuel_Purchased")->asFloat();
-    const double cost = field(legs, "Fuel_Cost")->asFloat();
-    assign(legs, "Fuel_Price", purchased > 0 && cost > 0 ? QVariant(roundToCents(cost / purchased)) : QVariant());
+    const double purchased = legs.field(tbl::FLTLEG::Fuel_Purchased)->asFloat();
+    const double cost = legs.field(tbl::FLTLEG::Fuel_Cost)->asFloat();
+    assign(legs, tbl::FLTLEG::Fuel_Price, purchased > 0 && cost > 0 ? QVariant(roundToCents(cost / purchased)) : QVariant());
 }
 
 struct AirportFacts {
@@ -335,26 +367,27 @@ AirportFacts lookUpAirport(Table& airports, const QString& id)
     if (id.isEmpty() || !airports.findKey({id}))
         return facts;
     facts.found = true;
-    facts.international = field(airports, "PD_International")->asBoolean();
-    facts.seasons = {field(airports, "PD_HC1_Start")->asInteger(), field(airports, "PD_HC1_End")->asInteger(),
-                     field(airports, "PD_HC2_Start")->asInteger(), field(airports, "PD_HC2_End")->asInteger()};
+    using namespace tbl::AIRPORTS;
+    facts.international = airports.field(PD_International)->asBoolean();
+    facts.seasons = {airports.field(PD_HC1_Start)->asInteger(), airports.field(PD_HC1_End)->asInteger(),
+                     airports.field(PD_HC2_Start)->asInteger(), airports.field(PD_HC2_End)->asInteger()};
     return facts;
 }
 
 void fillLegPerDiem(Table& legs, Table& airports)
 {
     fillSeatFlags(legs, QStringLiteral("Training"));
-    const AirportFacts departure = lookUpAirport(airports, field(legs, "From")->asString());
-    const AirportFacts arrival = lookUpAirport(airports, field(legs, "To")->asString());
+    const AirportFacts departure = lookUpAirport(airports, legs.field(tbl::FLTLEG::From)->asString());
+    const AirportFacts arrival = lookUpAirport(airports, legs.field(tbl::FLTLEG::To)->asString());
     if (departure.found) {
         // An empty departure date has no month, so no season.
-        const QDate departed = field(legs, "Dep_Date")->asDate();
-        fill(legs, "PD_Ov_Rate",
+        const QDate departed = legs.field(tbl::FLTLEG::Dep_Date)->asDate();
+        fill(legs, tbl::FLTLEG::PD_Ov_Rate,
              OvernightRate(departure.international, departure.seasons, departed.isValid() ? departed.month() : 0,
                            kHighCostOvernightRate, kStandardOvernightRate));
     }
     if (arrival.found)
-        assign(legs, "PD_Intl_Leg", (departure.found && departure.international) || arrival.international);
+        assign(legs, tbl::FLTLEG::PD_Intl_Leg, (departure.found && departure.international) || arrival.international);
 }
 
 void fillNotFlying(Table& legs) { fillSeatFlags(legs, QStringLiteral("NotFlying")); }
@@ -363,8 +396,8 @@ void fillNotFlying(Table& legs) { fillSeatFlags(legs, QStringLiteral("NotFlying"
 void copyLegTimesToSeats(Table& legs)
 {
     for (const QString& seat : LegSeatPrefixes())
-        for (const QString& name : {QStringLiteral("On_Time"), QStringLiteral("Off_Time"), QStringLiteral("On_Date"),
-                                    QStringLiteral("Off_Date")})
+        for (QLatin1StringView name : {tbl::FLTLEG::On_Time, tbl::FLTLEG::Off_Time, tbl::FLTLEG::On_Date,
+                                       tbl::FLTLEG::Off_Date})
             assign(legs.field(seat + name), legs.field(name)->value());
 }
 
@@ -372,8 +405,9 @@ void copyLegTimesToSeats(Table& legs)
 
 void markSquawkPosted(Table& squawks, Table& flights)
 {
-    const QString logNo = field(squawks, "Log_No")->asString();
-    assign(squawks, "Posted", !logNo.isEmpty() && flights.findKey({logNo}) && field(flights, "Closed")->asBoolean());
+    const QString logNo = squawks.field(tbl::FLTSQK::Log_No)->asString();
+    assign(squawks, tbl::FLTSQK::Posted,
+           !logNo.isEmpty() && flights.findKey({logNo}) && flights.field(tbl::FLIGHT::Closed)->asBoolean());
 }
 
 // ---- FLIGHT --------------------------------------------------------------------------
@@ -381,11 +415,14 @@ void markSquawkPosted(Table& squawks, Table& flights)
 void setSequenceFromLogNumber(Table& flights)
 {
     bool whole = false;
-    const int number = field(flights, "Log_No")->asString().trimmed().toInt(&whole);
-    assign(flights, "Seq_No", whole ? number : 0);
+    const int number = flights.field(tbl::FLIGHT::Log_No)->asString().trimmed().toInt(&whole);
+    assign(flights, tbl::FLIGHT::Seq_No, whole ? number : 0);
 }
 
-void fillFlightNumber(Table& flights) { fill(flights, "Flight_No", field(flights, "Seq_No")->asString()); }
+void fillFlightNumber(Table& flights)
+{
+    fill(flights, tbl::FLIGHT::Flight_No, flights.field(tbl::FLIGHT::Seq_No)->asString());
+}
 
 void renumberFlights(UpdateTables& u)
 {
@@ -395,7 +432,7 @@ void renumberFlights(UpdateTables& u)
 
 void showLegsOf(Table& flights, Table& legs)
 {
-    legs.setFilter(db::filterEquals(QStringLiteral("Log_No"), field(flights, "Log_No")->asString()));
+    legs.setFilter(db::filterEquals(tbl::FLTLEG::Log_No, flights.field(tbl::FLIGHT::Log_No)->asString()));
     legs.setFiltered(true);
 }
 
@@ -403,45 +440,49 @@ void writePerDiemSummary(Table& flights, Table& legs)
 {
     showLegsOf(flights, legs);
     const PerDiemSummary s = SummarizeLegs(legs, os::Clock::nowLocal().date());
-    assign(flights, "Trip_Date", s.tripDate);
-    assign(flights, "Route", s.route);
-    assign(flights, "PD_Dom_Hrs", s.domesticHours);
-    assign(flights, "PD_Intl_Hrs", s.internationalHours);
-    assign(flights, "PD_Dom_Rate", kDomesticHourRate);
-    assign(flights, "PD_Intl_Rate", kInternationalHourRate);
-    assign(flights, "PD_Tot_Pay", s.pay());
-    assign(flights, "PD_Tot_Ov", s.totalOvernight);
+    using namespace tbl::FLIGHT;
+    assign(flights, Trip_Date, s.tripDate);
+    assign(flights, Route, s.route);
+    assign(flights, PD_Dom_Hrs, s.domesticHours);
+    assign(flights, PD_Intl_Hrs, s.internationalHours);
+    assign(flights, PD_Dom_Rate, kDomesticHourRate);
+    assign(flights, PD_Intl_Rate, kInternationalHourRate);
+    assign(flights, PD_Tot_Pay, s.pay());
+    assign(flights, PD_Tot_Ov, s.totalOvernight);
 }
 
 void setCustomerNumber(Table& flights, Table& legs)
 {
-    const QString customer = field(flights, "Customer_Name")->asString().trimmed().toUpper();
-    assign(flights, "Customer_No", customer);
+    const QString customer = flights.field(tbl::FLIGHT::Customer_Name)->asString().trimmed().toUpper();
+    assign(flights, tbl::FLIGHT::Customer_No, customer);
     if (customer.isEmpty())
         return;
     showLegsOf(flights, legs);
-    forEachRecord(legs, [&](Table& leg) { fill(leg, "Customer_No", customer); });
+    forEachRecord(legs, [&](Table& leg) { fill(leg, tbl::FLTLEG::Customer_No, customer); });
 }
 
 // ---- AIRCRAFT and ACFTINSP -----------------------------------------------------------
 
 void sumAircraftTotals(Table& aircraft, Table& log)
 {
-    static const char* const totals[] = {"AF_Hrs", "AF_Ldgs",   "E1_Hrs", "E1_Cycles", "E2_Hrs",
-                                         "E2_Cycles", "E3_Hrs", "E3_Cycles", "E4_Hrs", "E4_Cycles"};
-    log.setFilter(db::filterEquals(QStringLiteral("Acft_No"), field(aircraft, "Acft_No")->asString()));
+    // The aircraft keeps its totals under the aircraft log's own field names.
+    using namespace tbl::ACFTLOG;
+    static const QLatin1StringView totals[] = {AF_Hrs,    AF_Ldgs, E1_Hrs,    E1_Cycles, E2_Hrs,
+                                               E2_Cycles, E3_Hrs,  E3_Cycles, E4_Hrs,    E4_Cycles};
+    log.setFilter(db::filterEquals(Acft_No, aircraft.field(tbl::AIRCRAFT::Acft_No)->asString()));
     log.setFiltered(true);
     double sums[std::size(totals)] = {};
     for (log.first(); !log.eof(); log.next())
         for (std::size_t i = 0; i < std::size(totals); ++i)
-            sums[i] += field(log, totals[i])->asFloat();
+            sums[i] += log.field(totals[i])->asFloat();
     for (std::size_t i = 0; i < std::size(totals); ++i)
         assign(aircraft, totals[i], sums[i]);
 }
 
 void setComponentFlag(Table& inspections)
 {
-    assign(inspections, "Component", field(inspections, "Action")->asString() != QLatin1String("ISP"));
+    using namespace tbl::ACFTINSP;
+    assign(inspections, Component, inspections.field(Action)->asString() != QLatin1String("ISP"));
 }
 
 // ---- the update ----------------------------------------------------------------------
@@ -457,10 +498,10 @@ Step eachRecord(int bound, void (*step)(Table&))
 }
 
 // Each record, with a second table in the given order alongside.
-Step eachRecordWith(int bound, const char* tableName, const char* indexName, void (*step)(Table&, Table&))
+Step eachRecordWith(int bound, QLatin1StringView tableName, QLatin1StringView indexName, void (*step)(Table&, Table&))
 {
     return {bound, [=](UpdateTables& u) {
-                Table& other = UpdateTables::point(u.second, QString::fromLatin1(tableName), QString::fromLatin1(indexName));
+                Table& other = UpdateTables::point(u.second, tableName, indexName);
                 forEachRecord(u.maint, [&](Table& t) { step(t, other); });
             }};
 }
@@ -475,10 +516,10 @@ Step onOptionsRecord(int bound, void (*step)(Table&))
             }};
 }
 
-void updateTable(UpdateTables& u, const char* fileName, int revision, const std::vector<Step>& steps)
+void updateTable(UpdateTables& u, QLatin1StringView tableName, int revision, const std::vector<Step>& steps)
 {
-    report(QStringLiteral("... -- updating ") + QLatin1String(fileName));
-    UpdateTables::point(u.maint, QString::fromLatin1(fileName));
+    report(QCoreApplication::translate("RevisionUpdate", "... -- updating %1.ADT").arg(tableName));
+    UpdateTables::point(u.maint, tableName);
     for (const Step& step : steps)
         if (revision < step.bound)
             step.run(u);
@@ -488,47 +529,51 @@ void updateTable(UpdateTables& u, const char* fileName, int revision, const std:
 
 void stampRevision(UpdateTables& u)
 {
-    Table& rev = UpdateTables::point(u.maint, QStringLiteral("Rev"));
+    Table& rev = UpdateTables::point(u.maint, tbl::REV::TableName);
     rev.first();
     if (rev.eof())
         rev.append();
     else
         rev.edit();
-    field(rev, "DBVersion")->setValue(CurrentDBRevision);
+    rev.field(tbl::REV::DBVersion)->setValue(CurrentDBRevision);
     rev.post();
     rev.close();
 }
 
 void runUpdate(UpdateTables& u, int r)
 {
-    updateTable(u, "AIRPORTS.ADT", r, {eachRecord(14, fillAirportInternational)});
-    updateTable(u, "PILOTS.ADT", r, {{9, convertOldCheckRides}, eachRecord(10, setMax24Hours)});
-    updateTable(u, "PILOTLOG.ADT", r,
+    using namespace tbl;
+    updateTable(u, AIRPORTS::TableName, r, {eachRecord(14, fillAirportInternational)});
+    updateTable(u, PILOTS::TableName, r, {{9, convertOldCheckRides}, eachRecord(10, setMax24Hours)});
+    updateTable(u, PILOTLOG::TableName, r,
                 {eachRecord(7, fillSunMoments), eachRecord(12, fillPilotLogTypes), eachRecord(14, fillTrainingFlight),
                  eachRecord(16, renameTimeType91), eachRecord(18, fillSeat)});
-    updateTable(u, "RATINGS.ADT", r, {eachRecord(5, recomputeRatingDue)});
-    updateTable(u, "SHIFTLOG.ADT", r, {eachRecord(14, fillTypeOfDuty)});
-    updateTable(u, "OPTIONS.ADT", r,
+    updateTable(u, RATINGS::TableName, r, {eachRecord(5, recomputeRatingDue)});
+    updateTable(u, SHIFTLOG::TableName, r, {eachRecord(14, fillTypeOfDuty)});
+    updateTable(u, OPTIONS::TableName, r,
                 {onOptionsRecord(8, fillDutyLimits), onOptionsRecord(9, fillPeriodLimits), onOptionsRecord(10, fillRestLimits),
                  onOptionsRecord(11, fillMinRestHours)});
-    updateTable(u, "FLTLEG.ADT", r,
+    updateTable(u, FLTLEG::TableName, r,
                 {eachRecord(7, fillSunMoments), eachRecord(12, fillLegTypes), eachRecord(13, recomputeFuelPrice),
-                 eachRecordWith(14, "Airports", "ByID", fillLegPerDiem), eachRecord(15, fillNotFlying),
+                 eachRecordWith(14, AIRPORTS::TableName, AIRPORTS::Tag_ByID, fillLegPerDiem), eachRecord(15, fillNotFlying),
                  eachRecord(16, renameTimeType91), eachRecord(17, copyLegTimesToSeats)});
-    updateTable(u, "FLTSQK.ADT", r, {eachRecordWith(18, "Flight", "PRIMARY", markSquawkPosted)});
-    updateTable(u, "FLIGHT.ADT", r,
+    updateTable(u, FLTSQK::TableName, r,
+                {eachRecordWith(18, FLIGHT::TableName, FLIGHT::Tag_PRIMARY, markSquawkPosted)});
+    updateTable(u, FLIGHT::TableName, r,
                 {eachRecord(4, setSequenceFromLogNumber), {7, renumberFlights},
-                 eachRecordWith(14, "FltLeg", "ByLogLeg", writePerDiemSummary),
-                 eachRecordWith(19, "FltLeg", "ByLogLeg", setCustomerNumber)});
-    updateTable(u, "AIRCRAFT.ADT", r, {eachRecordWith(10, "AcftLog", "ByAcft_No", sumAircraftTotals)});
-    updateTable(u, "ACFTINSP.ADT", r, {eachRecord(10, setComponentFlag)});
+                 eachRecordWith(14, FLTLEG::TableName, FLTLEG::Tag_BYLOGLEG, writePerDiemSummary),
+                 eachRecordWith(19, FLTLEG::TableName, FLTLEG::Tag_BYLOGLEG, setCustomerNumber)});
+    updateTable(u, AIRCRAFT::TableName, r,
+                {eachRecordWith(10, ACFTLOG::TableName, ACFTLOG::Tag_ByAcft_No, sumAircraftTotals)});
+    updateTable(u, ACFTINSP::TableName, r, {eachRecord(10, setComponentFlag)});
     stampRevision(u);
 }
 
 } // namespace
 
 NewerDatabaseRevision::NewerDatabaseRevision(int revision)
-    : std::runtime_error(QStringLiteral("The data is at revision %1, newer than this program's %2.")
+    : std::runtime_error(QCoreApplication::translate("RevisionUpdate",
+                                                     "The data is at revision %1, newer than this program's %2.")
                              .arg(revision)
                              .arg(CurrentDBRevision)
                              .toStdString())
@@ -540,7 +585,7 @@ void SetRevisionProgressHook(RevisionProgressHook hook) { progressHook() = std::
 
 int ReadDBRevision(db::Connection& connection, const QString& dataLocation)
 {
-    Table rev(&connection, QStringLiteral("Rev"));
+    Table rev(&connection, tbl::REV::TableName);
     try {
         rev.open();
     } catch (const db::DbError&) {
@@ -554,11 +599,11 @@ int ReadDBRevision(db::Connection& connection, const QString& dataLocation)
             stored = os::profile::readInt(QDir(dataLocation).filePath(QStringLiteral("DB.ini")), QStringLiteral("System"),
                                           QStringLiteral("DBVersion"), 0);
         rev.append();
-        field(rev, "DBVersion")->setValue(stored);
+        rev.field(tbl::REV::DBVersion)->setValue(stored);
         rev.post();
         rev.first();
     }
-    return field(rev, "DBVersion")->asInteger();
+    return rev.field(tbl::REV::DBVersion)->asInteger();
 }
 
 void RevisionUpdate(db::Connection& connection, const QString& dataLocation, int storedRevision)
@@ -566,16 +611,18 @@ void RevisionUpdate(db::Connection& connection, const QString& dataLocation, int
     Q_UNUSED(dataLocation); // the connection reaches the same data
     if (storedRevision > CurrentDBRevision)
         throw NewerDatabaseRevision(storedRevision);
-    report(QStringLiteral("...Updating from revision %1 to %2").arg(storedRevision).arg(CurrentDBRevision));
+    report(QCoreApplication::translate("RevisionUpdate", "...Updating from revision %1 to %2")
+               .arg(storedRevision)
+               .arg(CurrentDBRevision));
     UpdateTables tables(connection);
     runUpdate(tables, storedRevision);
 }
 
 void SumAircraftLog(db::Connection& connection)
 {
-    Table aircraft(&connection, QStringLiteral("Aircraft"));
-    Table log(&connection, QStringLiteral("AcftLog"));
-    log.setIndexName(QStringLiteral("ByAcft_No"));
+    Table aircraft(&connection, tbl::AIRCRAFT::TableName);
+    Table log(&connection, tbl::ACFTLOG::TableName);
+    log.setIndexName(tbl::ACFTLOG::Tag_ByAcft_No);
     aircraft.open();
     log.open();
     forEachRecord(aircraft, [&](Table& a) { sumAircraftTotals(a, log); });

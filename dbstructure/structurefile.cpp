@@ -3,6 +3,7 @@
 #include "platform/db/fielddef.h"
 #include "platform/db/indexdef.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <stdexcept>
 
@@ -45,7 +46,8 @@ QStringList ReadStructureFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot read the structure file %1").arg(path).toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("StructureFile", "Cannot read the structure file %1").arg(path).toStdString());
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     for (QString& line : lines)
         if (line.endsWith(QLatin1Char('\r')))
@@ -93,6 +95,11 @@ StructureTable readTableBlock(const QStringList& lines, int& index)
     return block;
 }
 } // namespace
+
+InvalidStructureFile::InvalidStructureFile()
+    : std::runtime_error(QCoreApplication::translate("StructureFile", "Invalid Structure File").toStdString())
+{
+}
 
 ParsedStructure ParseStructure(const QStringList& lines, const QString& alias)
 {

@@ -43,7 +43,7 @@ ParsedStructure ParseStructure(const QStringList& lines, const QString& alias);
 // A structure file without ALIAS, for another alias, or ending inside a table block.
 class InvalidStructureFile : public std::runtime_error {
 public:
-    InvalidStructureFile() : std::runtime_error("Invalid Structure File") {}
+    InvalidStructureFile();
 };
 
 } // namespace wg

@@ -8,6 +8,7 @@
 #include "platform/db/tablefile.h"
 #include "platform/os/folders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
 #include <stdexcept>
@@ -59,7 +60,9 @@ void CopyTableFiles(db::Connection& connection, const QString& table, const QStr
         QDir().mkpath(targetFolder);
         db::tablefile::exportTable(connection, table, QDir(targetFolder).filePath(file));
     } catch (const std::exception& e) {
-        throw std::runtime_error(QStringLiteral("Error copying %1 (%2)").arg(file, QString::fromUtf8(e.what())).toStdString());
+        throw std::runtime_error(QCoreApplication::translate("TableStructure", "Error copying %1 (%2)")
+                                     .arg(file, QString::fromUtf8(e.what()))
+                                     .toStdString());
     }
 }
 
@@ -68,7 +71,7 @@ void DeleteTableFiles(db::Connection& connection, const QString& table)
     try {
         db::schema::dropTable(connection, table);
     } catch (const std::exception& e) {
-        throw std::runtime_error(QStringLiteral("Error deleting %1.ADT (%2)")
+        throw std::runtime_error(QCoreApplication::translate("TableStructure", "Error deleting %1.ADT (%2)")
                                      .arg(db::normalizeTableName(table), QString::fromUtf8(e.what()))
                                      .toStdString());
     }

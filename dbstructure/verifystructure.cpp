@@ -10,6 +10,7 @@
 #include "platform/db/tablefile.h"
 #include "platform/os/folders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace wg {
@@ -50,7 +51,7 @@ private:
 void createFromBlock(db::Connection& c, const StructureTable& block)
 {
     db::schema::createTable(c, block.name, db::parseFieldList(block.fields));
-    report(QStringLiteral("...creating index tags"));
+    report(QCoreApplication::translate("VerifyStructure", "...creating index tags"));
     CreateIndexTags(c, block.name, block.indexes);
 }
 
@@ -58,14 +59,14 @@ bool verifyTable(db::Connection& c, const StructureTable& block, const QString& 
 {
     if (block.name.isEmpty())
         return false;
-    report(QStringLiteral("Verifying %1...").arg(block.name));
+    report(QCoreApplication::translate("VerifyStructure", "Verifying %1...").arg(block.name));
     TableUse use(c, block.name, changesAllowed);
 
     if (!db::schema::tableExists(c, block.name)) {
-        report(QStringLiteral("--table not found"));
+        report(QCoreApplication::translate("VerifyStructure", "--table not found"));
         if (!changesAllowed)
             return false;
-        report(QStringLiteral("...creating table"));
+        report(QCoreApplication::translate("VerifyStructure", "...creating table"));
         db::Transaction transaction(c);
         createFromBlock(c, block);
         transaction.commit();
@@ -77,8 +78,8 @@ bool verifyTable(db::Connection& c, const StructureTable& block, const QString& 
             return true;
         if (!changesAllowed)
             return false;
-        report(QStringLiteral("--index tags need updating"));
-        report(QStringLiteral("...updating index tags"));
+        report(QCoreApplication::translate("VerifyStructure", "--index tags need updating"));
+        report(QCoreApplication::translate("VerifyStructure", "...updating index tags"));
         CopyTableFiles(c, block.name, backupFolder);
         db::Transaction transaction(c);
         CreateIndexTags(c, block.name, block.indexes);
@@ -88,16 +89,16 @@ bool verifyTable(db::Connection& c, const StructureTable& block, const QString& 
 
     if (!changesAllowed)
         return false;
-    report(QStringLiteral("--table structure needs updating"));
-    report(QStringLiteral("...backing up files"));
+    report(QCoreApplication::translate("VerifyStructure", "--table structure needs updating"));
+    report(QCoreApplication::translate("VerifyStructure", "...backing up files"));
     CopyTableFiles(c, block.name, backupFolder);
     // The rebuild runs in one transaction: a failure leaves the table as it was,
     // not half rebuilt.
     db::Transaction transaction(c);
     DeleteTableFiles(c, block.name);
-    report(QStringLiteral("...updating table structure"));
+    report(QCoreApplication::translate("VerifyStructure", "...updating table structure"));
     createFromBlock(c, block);
-    report(QStringLiteral("...copying data from backup"));
+    report(QCoreApplication::translate("VerifyStructure", "...copying data from backup"));
     const auto backup = db::Connection::openTableFile(QDir(backupFolder).filePath(db::tablefile::fileName(block.name)));
     db::schema::copyRecords(*backup, block.name, c, block.name);
     transaction.commit();
