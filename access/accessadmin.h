@@ -1,7 +1,7 @@
 #pragma once
 
 #include "login.h"
-#include "rights.h"
+#include "datacore/rights.h"
 #include "platform/db/connection.h"
 #include "platform/db/datasource.h"
 #include "platform/db/table.h"

@@ -43,13 +43,6 @@ db::Table& usersOf(TdmOps& ops) { return ops.table(QStringLiteral("tblUsers")); 
 
 QString storedPassword(db::Table& users) { return users.field(QStringLiteral("Password"))->asString(); }
 
-void revokeAllRights(TdmOps& ops)
-{
-    ops.UserRights = QBitArray(Right::Highest + 1, false);
-    ops.UserName.clear();
-    ops.UserPilotNo.clear();
-}
-
 enum class Change { Cancelled, WrongOld, Changed };
 
 // The change-password dialog for the user whose record is current.
@@ -72,51 +65,17 @@ Change changeCurrentPassword(db::Table& users, const QString& caption, LoginProm
 QString changeCaption(const QString& userName) { return QStringLiteral("Change Password - User: ") + userName; }
 } // namespace
 
-void GrantAllRights(TdmOps& ops)
-{
-    ops.UserRights = QBitArray(Right::Highest + 1, true);
-    ops.UserName.clear();
-    ops.UserPilotNo.clear();
-}
-
-bool HasRight(const TdmOps& ops, int right)
-{
-    return right >= 0 && right <= Right::Highest && right < ops.UserRights.size() && ops.UserRights.testBit(right);
-}
-
-bool CheckRight(const TdmOps& ops, int right)
-{
-    if (HasRight(ops, right))
-        return true;
-    ShowError(kNoPermission);
-    return false;
-}
-
-bool CanModifyPilot(const TdmOps& ops)
-{
-    if (HasRight(ops, Right::PLModO))
-        return true;
-    const db::Table& pilots = ops.table(QStringLiteral("tblPilots"));
-    db::Field* number = pilots.isActive() ? pilots.findField(QStringLiteral("Pilot_No")) : nullptr;
-    // A user without a pilot record of his own has no "self" to modify.
-    const bool own = number && !ops.UserPilotNo.isEmpty() && number->asString() == ops.UserPilotNo;
-    if (own && HasRight(ops, Right::PLModS))
-        return true;
-    ShowError(kNoPermission);
-    return false;
-}
-
 bool Login(TdmOps& ops, LoginPrompts& prompts)
 {
     db::Table& users = usersOf(ops);
     const UsersOpen open(users);
     if (!open.usable()) {
         ShowWarning(kAccessNotActive);
-        GrantAllRights(ops);
+        ops.setSession(UserSession::unrestricted());
         return true;
     }
     // Nothing of the previous user survives an attempt, failed or not.
-    revokeAllRights(ops);
+    ops.setSession(UserSession::withoutRights());
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::optional<LoginEntry> entry = prompts.askLogin();
         if (!entry)
@@ -139,10 +98,10 @@ bool Login(TdmOps& ops, LoginPrompts& prompts)
             if (change == Change::WrongOld)
                 continue;
         }
-        ops.UserName = name;
-        ops.UserPilotNo = users.field(QStringLiteral("Pilot_No"))->asString();
+        QBitArray rights(Right::Highest + 1, false);
         for (int right = 0; right < Right::Count; ++right)
-            ops.UserRights.setBit(right, users.field(rightField(right))->asBoolean());
+            rights.setBit(right, users.field(rightField(right))->asBoolean());
+        ops.setSession(UserSession::loggedIn(name, users.field(QStringLiteral("Pilot_No"))->asString(), rights));
         return true;
     }
     return false;
@@ -156,9 +115,10 @@ void ChangePassword(TdmOps& ops, LoginPrompts& prompts)
         ShowWarning(kAccessNotActive);
         return;
     }
-    const QString caption = changeCaption(ops.UserName);
+    const QString userName = ops.session().userName();
+    const QString caption = changeCaption(userName);
     // Without a record of the current user no old password can verify.
-    if (ops.UserName.isEmpty() || !users.findKey({ops.UserName})) {
+    if (userName.isEmpty() || !users.findKey({userName})) {
         if (prompts.askNewPassword(caption))
             ShowError(QStringLiteral("Old password does not verify."));
         return;

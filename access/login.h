@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rights.h"
+#include "datacore/rightchecks.h"
 
 #include <QString>
 #include <optional>
@@ -30,8 +30,6 @@ public:
 };
 
 inline const QString kAccessNotActive = QStringLiteral("Access control not active. All users have full access.");
-inline const QString kNoPermission = QStringLiteral(
-    "[2002] You have not been granted permission to perform the requested function. See your system administrator.");
 
 // Logs a user in from REGS: true when someone logged in or access control is not active
 // (then every right is granted). False after Cancel or five failed attempts; the rights
@@ -39,14 +37,5 @@ inline const QString kNoPermission = QStringLiteral(
 bool Login(TdmOps& ops, LoginPrompts& prompts);
 // "Change User Password...": the current user's own password.
 void ChangePassword(TdmOps& ops, LoginPrompts& prompts);
-
-// Every right, and nobody logged in.
-void GrantAllRights(TdmOps& ops);
-bool HasRight(const TdmOps& ops, int right);
-// HasRight, with the [2002] message when refused.
-bool CheckRight(const TdmOps& ops, int right);
-// Whether the current pilot record may be changed: right 17 for any pilot, right 16 for
-// the user's own. The [2002] message when refused.
-bool CanModifyPilot(const TdmOps& ops);
 
 } // namespace wg

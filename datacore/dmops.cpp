@@ -4,6 +4,7 @@
 #include "lockretry.h"
 #include "options.h"
 #include "pilotlogrules.h"
+#include "rightchecks.h"
 #include "sessiontables.h"
 #include "stamps.h"
 #include "platform/dialogs/dialogs.h"
@@ -67,7 +68,7 @@ const char* const kIdleOrder[] = {"Pilots",    "Ratings", "ShiftLog", "PilotLog"
                                   "FltLeg",    "FltSqk",  "Aircraft", "AcftLog",  "AcftInsp", "Squawk",   "Airports"};
 
 // The tables whose posts change what pilot currency depends on.
-const char* const kCurrencyTables[] = {"tblRatings", "tblShiftLog", "tblPilotLog", "tblChkRides"};
+const char* const kCurrencyTables[] = {"tblPilots", "tblRatings", "tblShiftLog", "tblPilotLog", "tblChkRides"};
 
 QStringList names(std::initializer_list<const char*> list)
 {
@@ -75,18 +76,6 @@ QStringList names(std::initializer_list<const char*> list)
     for (const char* n : list)
         result << QString::fromLatin1(n);
     return result;
-}
-
-void call(const TdmOps::SourceHook& hook, db::DataSource& source, db::Field* field)
-{
-    if (hook)
-        hook(source, field);
-}
-
-void call(const TdmOps::StateHook& hook, db::DataSource& source)
-{
-    if (hook)
-        hook(source);
 }
 
 bool browsing(const db::DataSource& source) { return source.dataSet()->state() == db::Table::State::Browse; }
@@ -106,7 +95,6 @@ TdmOps::TdmOps(QObject* parent)
 
 TdmOps::~TdmOps()
 {
-    // The windows whose hooks these were are gone by now.
     for (db::DataSource* s : std::as_const(m_sources)) {
         s->onDataChange = nullptr;
         s->onStateChange = nullptr;
@@ -149,7 +137,7 @@ void TdmOps::wireStamps(db::Table& t)
 {
     t.events.beforePost.add(db::EventPhase::DataCore, [this](db::Table& posting) {
         if (posting.findField(QStringLiteral("Modified")) && posting.findField(QStringLiteral("ModifiedBy")))
-            SetModifiedBy(posting, UserName);
+            SetModifiedBy(posting, m_user.userName());
     }, this);
     t.events.afterScroll.add(db::EventPhase::DataCore, [this](db::Table& scrolled) { CheckStickyEdit(scrolled); }, this);
 }
@@ -166,54 +154,43 @@ void TdmOps::wireSources()
     for (const char* name : kIdleOrder)
         m_idleSources.append(SourceState{&source(QStringLiteral("dts") + QString::fromLatin1(name))});
 
-    // Every handler restarts its source's idle count, then calls the window's hook.
-    auto wire = [this](const char* name, std::function<void(db::DataSource&, db::Field*)> data,
-                       std::function<void(db::DataSource&)> state) {
+    // Every handler restarts its source's idle count, then tells the windows.
+    using DataSignal = void (TdmOps::*)(db::DataSource*, db::Field*);
+    using StateSignal = void (TdmOps::*)(db::DataSource*);
+    enum class When { Always, Browsing };
+    auto wire = [this](const char* name, DataSignal data, When when, StateSignal state) {
         db::DataSource& s = source(QString::fromLatin1(name));
-        s.onDataChange = [this, data](db::DataSource& src, db::Field* field) {
+        s.onDataChange = [this, data, when](db::DataSource& src, db::Field* field) {
             ResetInactivityFlag(src);
-            if (data)
-                data(src, field);
+            if (!data || (when == When::Browsing && !browsing(src)))
+                return;
+            if (data == &TdmOps::AircraftOnDataChange)
+                Q_EMIT AircraftEngineColumns();
+            Q_EMIT(this->*data)(&src, field);
         };
         s.onStateChange = [this, state](db::DataSource& src) {
             ResetInactivityFlag(src);
             if (state)
-                state(src);
+                Q_EMIT(this->*state)(&src);
         };
     };
-    wire("dtsPilots", [this](db::DataSource& s, db::Field* f) { if (browsing(s)) call(PilotsOnDataChange, s, f); },
-         [this](db::DataSource& s) { call(PilotsOnStateChange, s); });
-    wire("dtsRatings", [this](db::DataSource& s, db::Field* f) { call(PilotsOnDataChange, s, f); },
-         [this](db::DataSource& s) { call(RatingsOnStateChange, s); });
-    wire("dtsChkRides", [this](db::DataSource& s, db::Field* f) { call(ChkRidesOnDataChange, s, f); },
-         [this](db::DataSource& s) { call(ChkRidesOnStateChange, s); });
-    wire("dtsShiftLog", nullptr, [this](db::DataSource& s) { call(ShiftLogOnStateChange, s); });
-    wire("dtsPilotLog", nullptr, [this](db::DataSource& s) { call(PilotLogOnStateChange, s); });
-    wire("dtsPDLog", [this](db::DataSource& s, db::Field* f) { call(PDLogOnDataChange, s, f); },
-         [this](db::DataSource& s) { call(PDLogOnStateChange, s); });
-    wire("dtsAircraft",
-         [this](db::DataSource& s, db::Field* f) {
-             if (!browsing(s))
-                 return;
-             if (AircraftEngineColumns)
-                 AircraftEngineColumns();
-             call(AircraftOnDataChange, s, f);
-         },
-         [this](db::DataSource& s) { call(AircraftOnStateChange, s); });
-    wire("dtsAcftLog", nullptr, [this](db::DataSource& s) { call(AcftLogOnStateChange, s); });
-    wire("dtsAcftInsp", [this](db::DataSource& s, db::Field* f) { call(AcftInspOnDataChange, s, f); },
-         [this](db::DataSource& s) { call(AcftInspOnStateChange, s); });
-    wire("dtsSquawk", nullptr, [this](db::DataSource& s) { call(SquawkOnStateChange, s); });
-    wire("dtsFltLog", [this](db::DataSource& s, db::Field* f) { if (browsing(s)) call(FltLogOnDataChange, s, f); },
-         [this](db::DataSource& s) { call(FltLogOnStateChange, s); });
-    wire("dtsFltLeg", [this](db::DataSource& s, db::Field* f) { if (browsing(s)) call(FltLegOnDataChange, s, f); },
-         [this](db::DataSource& s) { call(FltLegOnStateChange, s); });
-    wire("dtsFltSqk", nullptr, [this](db::DataSource& s) { call(FltSqkOnStateChange, s); });
-    wire("dtsPassenger", [this](db::DataSource& s, db::Field* f) { call(PassengerOnDataChange, s, f); },
-         [this](db::DataSource& s) { call(PassengerOnStateChange, s); });
-    wire("dtsAirports", nullptr, [this](db::DataSource& s) { call(AirportsOnStateChange, s); });
-    wire("dtsRoutes", nullptr, [this](db::DataSource& s) { call(RoutesOnStateChange, s); });
-    wire("dtsUsers", nullptr, nullptr);
+    wire("dtsPilots", &TdmOps::PilotsOnDataChange, When::Browsing, &TdmOps::PilotsOnStateChange);
+    wire("dtsRatings", &TdmOps::PilotsOnDataChange, When::Always, &TdmOps::RatingsOnStateChange);
+    wire("dtsChkRides", &TdmOps::ChkRidesOnDataChange, When::Always, &TdmOps::ChkRidesOnStateChange);
+    wire("dtsShiftLog", nullptr, When::Always, &TdmOps::ShiftLogOnStateChange);
+    wire("dtsPilotLog", nullptr, When::Always, &TdmOps::PilotLogOnStateChange);
+    wire("dtsPDLog", &TdmOps::PDLogOnDataChange, When::Always, &TdmOps::PDLogOnStateChange);
+    wire("dtsAircraft", &TdmOps::AircraftOnDataChange, When::Browsing, &TdmOps::AircraftOnStateChange);
+    wire("dtsAcftLog", nullptr, When::Always, &TdmOps::AcftLogOnStateChange);
+    wire("dtsAcftInsp", &TdmOps::AcftInspOnDataChange, When::Always, &TdmOps::AcftInspOnStateChange);
+    wire("dtsSquawk", nullptr, When::Always, &TdmOps::SquawkOnStateChange);
+    wire("dtsFltLog", &TdmOps::FltLogOnDataChange, When::Browsing, &TdmOps::FltLogOnStateChange);
+    wire("dtsFltLeg", &TdmOps::FltLegOnDataChange, When::Browsing, &TdmOps::FltLegOnStateChange);
+    wire("dtsFltSqk", nullptr, When::Always, &TdmOps::FltSqkOnStateChange);
+    wire("dtsPassenger", &TdmOps::PassengerOnDataChange, When::Always, &TdmOps::PassengerOnStateChange);
+    wire("dtsAirports", nullptr, When::Always, &TdmOps::AirportsOnStateChange);
+    wire("dtsRoutes", nullptr, When::Always, &TdmOps::RoutesOnStateChange);
+    wire("dtsUsers", nullptr, When::Always, nullptr);
 }
 
 db::Table& TdmOps::table(const QString& name) const
@@ -349,9 +326,29 @@ void TdmOps::CheckStickyEdit(db::Table& t)
 {
     if (m_stickyMarks.value(&t) <= 0 || !MultiRecordEdit || t.isEmpty() || t.isEditing())
         return;
-    if (&t == &table(QStringLiteral("tblPilots")) && CanModifyCurrentPilot && !CanModifyCurrentPilot())
+    if (&t == &table(QStringLiteral("tblPilots")) && !CanModifyPilot(*this))
         return;
     EditWithRetry(t, 2, true);
+}
+
+void TdmOps::setItemsSource(db::DataSource* s)
+{
+    if (m_itemsSource)
+        disconnect(m_itemsSource, nullptr, this, nullptr);
+    m_itemsSource = s;
+    m_itemsIdleCount = 0;
+    if (!s)
+        return;
+    connect(s, &db::DataSource::dataChanged, this, [this, s] { ResetInactivityFlag(*s); });
+    connect(s, &db::DataSource::stateChanged, this, [this, s] { ResetInactivityFlag(*s); });
+}
+
+void TdmOps::setSession(const UserSession& session)
+{
+    if (session == m_user)
+        return;
+    m_user = session;
+    Q_EMIT sessionChanged();
 }
 
 void TdmOps::ResetInactivityFlag(db::DataSource& s)

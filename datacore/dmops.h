@@ -3,10 +3,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/datasource.h"
 #include "platform/db/table.h"
+#include "usersession.h"
 
-#include <QBitArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -28,9 +29,6 @@ class PilotLogRules;
 class TdmOps : public QObject {
     Q_OBJECT
 public:
-    using SourceHook = std::function<void(db::DataSource&, db::Field*)>;
-    using StateHook = std::function<void(db::DataSource&)>;
-
     explicit TdmOps(QObject* parent = nullptr);
     ~TdmOps() override;
 
@@ -60,11 +58,10 @@ public:
     // Every operations table at once (network data folders); false when any failed.
     bool OpenOpsTables(bool active);
 
-    // The current user; "(unknown)" stamps posts while nobody is logged in.
-    QString UserName;
-    QString UserPilotNo;
-    // Rights 0..39 of the logged-in user; all granted until a login restricts them.
-    QBitArray UserRights = QBitArray(40, true);
+    // The logged-in user and his rights; every right until a login restricts them, and
+    // "(unknown)" stamps posts while nobody is logged in.
+    const UserSession& session() const { return m_user; }
+    void setSession(const UserSession& session);
 
     // Editing flags mirrored from the main window.
     bool MultiRecordEdit = true;
@@ -82,33 +79,22 @@ public:
     // Minutes a record may stay in edit untouched before it is posted (option DBIdleMins).
     int DBIdleMins = 5;
 
-    // Hooks through which windows receive the events of the module's sources.
-    SourceHook PilotsOnDataChange, RatingsOnDataChange, ChkRidesOnDataChange, PDLogOnDataChange, AircraftOnDataChange,
-        AcftInspOnDataChange, FltLogOnDataChange, FltLegOnDataChange, PassengerOnDataChange;
-    StateHook PilotsOnStateChange, RatingsOnStateChange, ChkRidesOnStateChange, ShiftLogOnStateChange,
-        PilotLogOnStateChange, PDLogOnStateChange, AircraftOnStateChange, AcftLogOnStateChange, AcftInspOnStateChange,
-        SquawkOnStateChange, FltLogOnStateChange, FltLegOnStateChange, FltSqkOnStateChange, PassengerOnStateChange,
-        RoutesOnStateChange, AirportsOnStateChange;
-    std::function<void(db::Table&)> FltLegAfterInsert, FltLegAfterDelete;
-    // Runs when the aircraft source changes in browse state, before AircraftOnDataChange.
-    std::function<void()> AircraftEngineColumns;
-
     bool PilotsIsEmpty() const { return table(QStringLiteral("tblPilots")).isEmpty(); }
     bool AircraftIsEmpty() const { return table(QStringLiteral("tblAircraft")).isEmpty(); }
     bool FltLogIsEmpty() const { return table(QStringLiteral("tblFltLog")).isEmpty(); }
     bool RoutesIsEmpty() const { return table(QStringLiteral("tblRoutes")).isEmpty(); }
 
     // Multi-record editing: a table marked by an edit command stays in edit from record
-    // to record until posted or cancelled. The pilot table also asks this predicate.
+    // to record until posted or cancelled; a pilot only while the user may modify him.
     void SetStickyEdit(db::Table& table, bool on);
     void CheckStickyEdit(db::Table& table);
-    std::function<bool()> CanModifyCurrentPilot;
 
     // Posts records left in edit or insert for DBIdleMins without a change (every 5 s).
     // Returns whether any was posted; one beep then.
     bool PostIdleEdits();
-    // The list dialog's items source joins the idle posting while that dialog is open.
-    void setItemsSource(db::DataSource* source) { m_itemsSource = source; }
+    // The list dialog's items source joins the idle posting while that dialog is open;
+    // its changes restart its idle count like those of the module's own sources.
+    void setItemsSource(db::DataSource* source);
     void ResetInactivityFlag(db::DataSource& source);
 
     // Who changed a record and when, stamped at every post; the sticky edit follows a move.
@@ -138,6 +124,44 @@ public:
     // The pilot logbook's rules; its insert operation is the only way to add an entry.
     PilotLogRules& pilotLog() const { return *m_pilotLogRules; }
 
+Q_SIGNALS:
+    // The events of the module's sources, after the module's own handling, for the windows
+    // that show them. A window connects while it is shown; its connections go with it.
+    // Data changes of the pilot, flight and leg sources are told only while browsing, and a
+    // rating's change as the pilot's.
+    void PilotsOnDataChange(wg::db::DataSource* source, wg::db::Field* field);
+    void ChkRidesOnDataChange(wg::db::DataSource* source, wg::db::Field* field);
+    void PDLogOnDataChange(wg::db::DataSource* source, wg::db::Field* field);
+    void AircraftOnDataChange(wg::db::DataSource* source, wg::db::Field* field);
+    void AcftInspOnDataChange(wg::db::DataSource* source, wg::db::Field* field);
+    void FltLogOnDataChange(wg::db::DataSource* source, wg::db::Field* field);
+    void FltLegOnDataChange(wg::db::DataSource* source, wg::db::Field* field);
+    void PassengerOnDataChange(wg::db::DataSource* source, wg::db::Field* field);
+    void PilotsOnStateChange(wg::db::DataSource* source);
+    void RatingsOnStateChange(wg::db::DataSource* source);
+    void ChkRidesOnStateChange(wg::db::DataSource* source);
+    void ShiftLogOnStateChange(wg::db::DataSource* source);
+    void PilotLogOnStateChange(wg::db::DataSource* source);
+    void PDLogOnStateChange(wg::db::DataSource* source);
+    void AircraftOnStateChange(wg::db::DataSource* source);
+    void AcftLogOnStateChange(wg::db::DataSource* source);
+    void AcftInspOnStateChange(wg::db::DataSource* source);
+    void SquawkOnStateChange(wg::db::DataSource* source);
+    void FltLogOnStateChange(wg::db::DataSource* source);
+    void FltLegOnStateChange(wg::db::DataSource* source);
+    void FltSqkOnStateChange(wg::db::DataSource* source);
+    void PassengerOnStateChange(wg::db::DataSource* source);
+    void RoutesOnStateChange(wg::db::DataSource* source);
+    void AirportsOnStateChange(wg::db::DataSource* source);
+    // Told by the flight rules after a leg was added, and after the legs were renumbered
+    // following a delete.
+    void FltLegAfterInsert(wg::db::Table* legs);
+    void FltLegAfterDelete(wg::db::Table* legs);
+    // The aircraft source changed while browsing: before AircraftOnDataChange.
+    void AircraftEngineColumns();
+    // Another user logged in, or the rights changed.
+    void sessionChanged();
+
 private:
     struct SourceState {
         db::DataSource* source;
@@ -161,8 +185,9 @@ private:
     QHash<db::Table*, int> m_stickyMarks;
     QHash<db::Table*, bool> m_insertAllowed;
     QList<SourceState> m_idleSources;
-    db::DataSource* m_itemsSource = nullptr;
+    QPointer<db::DataSource> m_itemsSource;
     int m_itemsIdleCount = 0;
+    UserSession m_user = UserSession::unrestricted();
     int m_airportsCount = 0;
     int m_pilotGroupCount = 0;
     int m_aircraftGroupCount = 0;

@@ -2,7 +2,7 @@
 
 #include "airportrules.h"
 #include "access/login.h"
-#include "access/rights.h"
+#include "datacore/rightchecks.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"

@@ -1,6 +1,6 @@
 #include "dlgitems.h"
 
-#include "access/rights.h"
+#include "datacore/rightchecks.h"
 #include "access/login.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"

@@ -9,7 +9,7 @@
 #include "inactivity.h"
 #include "access/login.h"
 #include "access/logindialogs.h"
-#include "access/rights.h"
+#include "datacore/rightchecks.h"
 #include "lists/airportrules.h"
 #include "lists/dlgitems.h"
 #include "lists/frmairports.h"
@@ -60,7 +60,6 @@ TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
         prompts = m_ownPrompts.get();
     }
     m_prompts = prompts;
-    m_ops.CanModifyCurrentPilot = [this] { return CanModifyPilot(m_ops); };
     if (!m_ops.findChild<AirportRules*>())
         new AirportRules(m_ops);
     setObjectName(QStringLiteral("frmMain"));
@@ -369,7 +368,7 @@ void TfrmMain::updateButtons()
 
 void TfrmMain::UpdateStatusBar()
 {
-    const QString user = m_ops.UserName.trimmed();
+    const QString user = m_ops.session().userName().trimmed();
     m_userPanel->setText(QStringLiteral("User: ") + (user.isEmpty() ? QStringLiteral("(Unrestricted Access)") : user));
     m_versionPanel->setText(QStringLiteral("Version: ") + GetVersionText());
     QString where;

@@ -2,7 +2,7 @@
 
 #include "access/login.h"
 #include "access/passwordhash.h"
-#include "access/rights.h"
+#include "datacore/rightchecks.h"
 #include "dbstructure/aliasregistry.h"
 #include "dbstructure/verifystructure.h"
 #include "platform/db/table.h"

@@ -53,15 +53,14 @@ TEST_P(LoggingIn, WithoutAUsableUsersTableEveryoneHasEveryRight)
         SCOPED_TRACE(missing ? "no REGS table" : "empty REGS table");
         if (missing)
             ops->setOpsConnection(Connection::openMemory(), true);
-        ops->UserName = QStringLiteral("EARLIER");
-        ops->UserRights.fill(false);
+        ops->setSession(UserSession::loggedIn(QStringLiteral("EARLIER"), QString(), QBitArray(Right::Highest + 1)));
         dialogs.clear();
 
         EXPECT_TRUE(Login(*ops, prompts));
         EXPECT_EQ(prompts.loginsAsked, 0);
         EXPECT_EQ(dialogs.texts(), QStringList{kAccessNotActive});
         EXPECT_EQ(dialogs.shown().value(0).tone, MessageTone::Warning);
-        EXPECT_TRUE(ops->UserName.isEmpty()) << "the status bar then reads (Unrestricted Access)";
+        EXPECT_TRUE(ops->session().userName().isEmpty()) << "the status bar then reads (Unrestricted Access)";
         EXPECT_EQ(grantedRights(), allRights()) << "0 to 39, never above";
         EXPECT_TRUE(CheckRight(*ops, Right::FLOpn));
 
@@ -91,7 +90,7 @@ TEST_P(LoggingIn, FiveFailedAttemptsRefuseTheLogin)
                                             QStringLiteral("Username not found. Try again."),
                                             QStringLiteral("Incorrect password. Try again.")}));
     EXPECT_TRUE(grantedRights().empty()) << "a refused login leaves nothing granted";
-    EXPECT_TRUE(ops->UserName.isEmpty());
+    EXPECT_TRUE(ops->session().userName().isEmpty());
     EXPECT_FALSE(usersOpen());
 }
 
@@ -112,16 +111,16 @@ TEST_P(LoggingIn, ALoginGrantsExactlyThatUsersRights)
 
     prompts.logins = {LoginEntry{QStringLiteral("ADAMS"), QStringLiteral("ONE")}};
     ASSERT_TRUE(Login(*ops, prompts));
-    EXPECT_EQ(ops->UserName, QStringLiteral("ADAMS"));
-    EXPECT_EQ(ops->UserPilotNo, QStringLiteral("P1"));
+    EXPECT_EQ(ops->session().userName(), QStringLiteral("ADAMS"));
+    EXPECT_EQ(ops->session().pilotNo(), QStringLiteral("P1"));
     EXPECT_EQ(grantedRights(), (std::set<int>{Right::AIOpn, Right::PLModS, Right::OPOpn}));
     EXPECT_FALSE(usersOpen());
 
     // The next user keeps nothing of the previous one.
     prompts.logins = {LoginEntry{QStringLiteral("BAKER"), QStringLiteral("TWO")}};
     ASSERT_TRUE(Login(*ops, prompts));
-    EXPECT_EQ(ops->UserName, QStringLiteral("BAKER"));
-    EXPECT_TRUE(ops->UserPilotNo.isEmpty());
+    EXPECT_EQ(ops->session().userName(), QStringLiteral("BAKER"));
+    EXPECT_TRUE(ops->session().pilotNo().isEmpty());
     EXPECT_EQ(grantedRights(), std::set<int>{Right::FLIns});
 
     dialogs.clear();
@@ -157,10 +156,10 @@ TEST_P(LoggingIn, PilotChangesDependOnWhosePilotRecordIsCurrent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ops->UserRights.fill(false);
+        QBitArray rights(Right::Highest + 1);
         for (int right : c.rights)
-            ops->UserRights.setBit(right);
-        ops->UserPilotNo = QString::fromLatin1(c.userPilot);
+            rights.setBit(right);
+        ops->setSession(UserSession::loggedIn(QStringLiteral("USER"), QString::fromLatin1(c.userPilot), rights));
         ASSERT_TRUE(pilots.locate(QStringLiteral("Pilot_No"), QString::fromLatin1(c.current)));
         dialogs.clear();
         EXPECT_EQ(CanModifyPilot(*ops), c.allowed);
@@ -205,12 +204,12 @@ TEST_P(LoggingIn, APasswordTheAdministratorChoseIsReplacedAtTheFirstLogin)
     prompts.newPasswords = {std::nullopt};
     EXPECT_FALSE(Login(*ops, prompts));
     EXPECT_EQ(raw(), given);
-    EXPECT_TRUE(ops->UserName.isEmpty());
+    EXPECT_TRUE(ops->session().userName().isEmpty());
 
     prompts.logins = {LoginEntry{QStringLiteral("JONES"), QStringLiteral("GIVEN")}};
     prompts.newPasswords = {NewPasswordEntry{QStringLiteral("GIVEN"), QStringLiteral("MINE")}};
     EXPECT_TRUE(Login(*ops, prompts));
-    EXPECT_EQ(ops->UserName, QStringLiteral("JONES"));
+    EXPECT_EQ(ops->session().userName(), QStringLiteral("JONES"));
     EXPECT_FALSE(MustChange(raw()));
     EXPECT_TRUE(VerifyPassword(raw(), QStringLiteral("MINE")));
 

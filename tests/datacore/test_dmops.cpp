@@ -1,8 +1,10 @@
 #include "platform/db/schema.h"
+#include "platform/os/clock.h"
 #include "platform/os/folders.h"
 #include "support/opsmodule.h"
 
 #include <QDir>
+#include <QTimeZone>
 
 using namespace wg;
 using namespace wg::db;
@@ -79,24 +81,52 @@ TEST_P(OpsModule, IdleEditsArePostedAfterTheirOwnQuietTimeWithOneBeep)
 {
     ASSERT_TRUE(ops->OpenPilotGroup(true));
     addPilot(QStringLiteral("P1"), QStringLiteral("Baker"));
-    Table& pilots = ops->table(QStringLiteral("tblPilots"));
-    ops->DBIdleMins = 1; // 12 ticks of 5 seconds
-    pilots.edit();
-    pilots.field(QStringLiteral("First_Name"))->setValue(QStringLiteral("Ann"));
-    for (int tick = 0; tick < 11; ++tick)
-        EXPECT_FALSE(ops->PostIdleEdits());
-    pilots.field(QStringLiteral("First_Name"))->setValue(QStringLiteral("Anne")); // typing restarts the count
-    for (int tick = 0; tick < 12; ++tick)
-        EXPECT_FALSE(ops->PostIdleEdits()) << tick;
-    EXPECT_TRUE(ops->PostIdleEdits());
-    EXPECT_EQ(pilots.state(), Table::State::Browse);
-    EXPECT_EQ(pilots.field(QStringLiteral("First_Name"))->asString(), QStringLiteral("Anne"));
-    EXPECT_EQ(dialogs.beeps(), 1);
-    EXPECT_FALSE(ops->AutoPosting);
+    // The module's own source, and a list dialog's source over a table object of its own.
+    Table customers(ops->adcOps(), QStringLiteral("CUSTOMERS"));
+    customers.open();
+    DataSource itemsSource(&customers);
+    ops->setItemsSource(&itemsSource);
+    customers.append();
+    customers.field(QStringLiteral("Customer_No"))->setValue(QStringLiteral("C1"));
+    customers.post();
+    const struct {
+        Table* table;
+        const char* field;
+    } cases[] = {{&ops->table(QStringLiteral("tblPilots")), "First_Name"}, {&customers, "Contact"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table->tableName().toStdString());
+        Table& t = *c.table;
+        Field* typed = t.field(QString::fromLatin1(c.field));
+        dialogs.clear();
+        ops->DBIdleMins = 1; // 12 ticks of 5 seconds
+        t.edit();
+        typed->setValue(QStringLiteral("Ann"));
+        for (int tick = 0; tick < 11; ++tick)
+            EXPECT_FALSE(ops->PostIdleEdits());
+        typed->setValue(QStringLiteral("Anne")); // typing restarts the count
+        for (int tick = 0; tick < 12; ++tick)
+            EXPECT_FALSE(ops->PostIdleEdits()) << tick;
+        EXPECT_TRUE(ops->PostIdleEdits());
+        EXPECT_EQ(t.state(), Table::State::Browse);
+        EXPECT_EQ(typed->asString(), QStringLiteral("Anne"));
+        EXPECT_EQ(dialogs.beeps(), 1);
+        EXPECT_FALSE(ops->AutoPosting);
 
-    ops->DBIdleMins = 0;
-    pilots.edit();
-    EXPECT_TRUE(ops->PostIdleEdits()) << "0 minutes posts at the next tick";
+        // A record posted by hand leaves no count behind for the next edit.
+        t.edit();
+        for (int tick = 0; tick < 10; ++tick)
+            ops->PostIdleEdits();
+        t.post();
+        t.edit();
+        for (int tick = 0; tick < 12; ++tick)
+            EXPECT_FALSE(ops->PostIdleEdits()) << "the count carried across edits at tick " << tick;
+        t.cancel();
+
+        ops->DBIdleMins = 0;
+        t.edit();
+        EXPECT_TRUE(ops->PostIdleEdits()) << "0 minutes posts at the next tick";
+    }
+    ops->setItemsSource(nullptr);
 }
 
 TEST_P(OpsModule, GuardedInsertsOnlyThroughTheModule)
@@ -146,19 +176,40 @@ TEST_P(OpsModule, KeyboardSteppingAndCalcClick)
     log.cancel();
 }
 
-TEST_P(OpsModule, HooksReachWindowsAfterTheModulesOwnHandling)
+TEST_P(OpsModule, WindowsHearOfDataAfterTheModulesOwnHandlingWhileTheyExist)
 {
     ASSERT_TRUE(ops->OpenPilotGroup(true));
     addPilot(QStringLiteral("P1"), QStringLiteral("Baker"));
     int dataChanges = 0;
-    ops->PilotsOnDataChange = [&](DataSource&, Field*) { ++dataChanges; };
+    auto window = std::make_unique<QObject>();
+    QObject::connect(ops.get(), &TdmOps::PilotsOnDataChange, window.get(), [&] { ++dataChanges; });
     Table& pilots = ops->table(QStringLiteral("tblPilots"));
     pilots.edit();
     pilots.field(QStringLiteral("First_Name"))->setValue(QStringLiteral("Ann"));
     EXPECT_EQ(dataChanges, 0) << "pilot data changes reach the window only while browsing";
     pilots.post();
     EXPECT_GT(dataChanges, 0);
-    ops->PilotsOnDataChange = nullptr;
+    window.reset();
+    dataChanges = 0;
+    pilots.refresh();
+    EXPECT_EQ(dataChanges, 0) << "a closed window hears nothing";
+}
+
+TEST_P(OpsModule, APilotPostMarksTheCurrencyResultsStale)
+{
+    ASSERT_TRUE(ops->OpenPilotGroup(true));
+    Table& sync = ops->table(QStringLiteral("tblCurSync"));
+    os::Clock::setUtcNow([] { return QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC); });
+    addPilot(QStringLiteral("P1"), QStringLiteral("Baker"));
+    sync.refresh();
+    ASSERT_EQ(sync.recordCount(), 1) << "posting a pilot alone stamps CURSYNC";
+    os::Clock::setUtcNow([] { return QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC); });
+    Table& pilots = ops->table(QStringLiteral("tblPilots"));
+    pilots.edit();
+    pilots.field(QStringLiteral("First_Name"))->setValue(QStringLiteral("Ann"));
+    pilots.post();
+    sync.refresh();
+    EXPECT_EQ(sync.field(QStringLiteral("Last_PilotLog_Update"))->asDateTime().date(), QDate(2026, 3, 2));
 }
 
 TEST_P(OpsModule, SessionTablesLiveWithTheModule)

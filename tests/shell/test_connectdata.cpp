@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Server, ConnectingServer, ::testing::Values(test::TestB
 } // namespace
 
 #include "access/passwordhash.h"
-#include "access/rights.h"
+#include "datacore/rightchecks.h"
 #include "shell/mainwindow.h"
 #include "tests/access/accessfixture.h"
 
