@@ -15,12 +15,14 @@ file that leaves the names alone recompiles nothing.
 
 Usage:
     gen_table_names.py --out-dir DIR [--stamp FILE] FILE.ads [FILE.ads ...]
+    gen_table_names.py --self-test     run the generator against sample files
 """
 
 import argparse
 import os
 import re
 import sys
+import tempfile
 
 # C++20 keywords and alternative tokens: a field spelt like one takes a trailing underscore.
 CPP_KEYWORDS = set("""
@@ -198,19 +200,103 @@ def write_if_changed(path, text):
     os.replace(temporary, path)
 
 
+def generate(files, out_dir):
+    tables = collect(files)
+    write_if_changed(os.path.join(out_dir, "schema", "tables.h"), header_text(tables))
+    write_if_changed(os.path.join(out_dir, "schema", "tablecatalog.h"), catalog_text(tables))
+
+
+SAMPLE = """ALIAS SAMPLE,Data/,A
+TABLE_BEGIN
+TABLE Sample.adt
+FIELD Name,CHARACTER,10,0;
+FIELD class,CHARACTER,10,0;
+FIELD TableName,CHARACTER,10,0;
+FIELD_END
+INDEX ByName,NAME,,[]
+INDEX_END
+"""
+
+
+def self_test():
+    """Runs the generator on samples; returns the list of failures."""
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        def write(name, text):
+            path = os.path.join(folder, name)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            return path
+
+        good = write("good.ads", SAMPLE)
+        out = os.path.join(folder, "out")
+        generate([good], out)
+        header_path = os.path.join(out, "schema", "tables.h")
+        with open(header_path, encoding="utf-8") as f:
+            header = f.read()
+        for line in [
+            "namespace Sample { // good.ads",
+            'inline constexpr QLatin1StringView TableName{"Sample"};',
+            'inline constexpr QLatin1StringView Name{"Name"};',
+            'inline constexpr QLatin1StringView class_{"class"}; // a C++ keyword',
+            'inline constexpr QLatin1StringView TableName_{"TableName"}; // clashes with TableName',
+            'inline constexpr QLatin1StringView Tag_ByName{"ByName"};',
+        ]:
+            if line not in header.split("\n"):
+                failures.append(f"sample header lacks {line!r}")
+        with open(os.path.join(out, "schema", "tablecatalog.h"), encoding="utf-8") as f:
+            catalog = f.read()
+        if 'Kind::Field, QLatin1StringView{"class_"}, Sample::class_}' not in catalog:
+            failures.append("the catalog lacks the renamed keyword field")
+
+        # An unchanged header keeps its time, so nothing recompiles.
+        os.utime(header_path, (1000000000, 1000000000))
+        generate([good], out)
+        if os.stat(header_path).st_mtime != 1000000000:
+            failures.append("an unchanged header was rewritten")
+
+        broken = {
+            "a field name with a blank": SAMPLE.replace("FIELD Name,", "FIELD Full Name,"),
+            "a field name starting with a digit": SAMPLE.replace("FIELD Name,", "FIELD 2Name,"),
+            "a field spelt like its tag constant": SAMPLE.replace("FIELD Name,", "FIELD Tag_ByName,"),
+            "a field spelt like the renamed TableName": SAMPLE.replace("FIELD Name,", "FIELD TableName_,"),
+            "a table named like a keyword": SAMPLE.replace("TABLE Sample.adt", "TABLE union.adt"),
+            "a block cut short": SAMPLE.replace("INDEX_END\n", ""),
+            "a tag with a blank": SAMPLE.replace("INDEX ByName,", "INDEX By Name,"),
+        }
+        for what, text in broken.items():
+            try:
+                generate([write("broken.ads", text)], os.path.join(folder, "broken"))
+                failures.append(f"{what} was not refused")
+            except StructureError:
+                pass
+        try:
+            generate([good, write("again.ads", SAMPLE)], os.path.join(folder, "twice"))
+            failures.append("a table described in two files was not refused")
+        except StructureError:
+            pass
+    return failures
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--out-dir", required=True, help="folder that receives schema/tables.h")
+    parser.add_argument("--out-dir", help="folder that receives schema/tables.h")
     parser.add_argument("--stamp", help="file touched on every successful run")
-    parser.add_argument("files", nargs="+", help="structure files")
+    parser.add_argument("--self-test", action="store_true", help="run the generator against sample files")
+    parser.add_argument("files", nargs="*", help="structure files")
     args = parser.parse_args(argv)
+    if args.self_test:
+        failures = self_test()
+        for failure in failures:
+            print(f"gen_table_names self-test: {failure}", file=sys.stderr)
+        return 1 if failures else 0
+    if not args.out_dir or not args.files:
+        parser.error("--out-dir and at least one structure file are needed")
     try:
-        tables = collect(args.files)
+        generate(args.files, args.out_dir)
     except (OSError, StructureError) as e:
         print(f"gen_table_names: {e}", file=sys.stderr)
         return 1
-    write_if_changed(os.path.join(args.out_dir, "schema", "tables.h"), header_text(tables))
-    write_if_changed(os.path.join(args.out_dir, "schema", "tablecatalog.h"), catalog_text(tables))
     if args.stamp:
         with open(args.stamp, "w", encoding="utf-8") as f:
             f.write("")
