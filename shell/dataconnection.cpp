@@ -64,7 +64,11 @@ bool prepare(TdmOps& ops, db::Connection& data)
     }
 
     dialogs().setWorkingStatus(QStringLiteral("Checking database revision number..."));
-    ops.DBRevision = ReadDBRevision(data, ops.DataPath);
+    try {
+        ops.DBRevision = ReadDBRevision(data, ops.DataPath);
+    } catch (const std::exception&) {
+        ops.DBRevision = -1; // a revision that cannot be read or first stored is unreadable
+    }
     if (ops.DBRevision == -1) {
         ShowError(QStringLiteral("[1004] Unable to read database revision number. See your system administrator."));
         return false;

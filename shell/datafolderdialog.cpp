@@ -6,6 +6,7 @@
 #include "dbstructure/aliasregistry.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/os/folders.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/helpviewer.h"
@@ -95,9 +96,26 @@ TfrmDBMaint::TfrmDBMaint(TdmOps& ops, bool mayChangePath, QWidget* parent)
     resize(560, 380);
 }
 
+namespace {
+// A server address is checked by connecting to it; it is never a folder to create.
+bool serverReachable(const QString& address)
+{
+    BusyCursor busy;
+    try {
+        db::Connection::openServer(address);
+        return true;
+    } catch (const std::exception&) {
+        ShowError(QStringLiteral("[1001] Unable to connect to server at [%1]. See your system administrator.").arg(address));
+        return false;
+    }
+}
+} // namespace
+
 void TfrmDBMaint::changeDataPath(const QString& path)
 {
-    const QString newPath = AddPathDelimiter(path.trimmed());
+    const QString typed = path.trimmed();
+    const bool server = db::Connection::isServerUri(typed);
+    const QString newPath = server ? typed : AddPathDelimiter(typed);
     if (newPath == AddPathDelimiter(os::Folders::programFolder())) {
         ShowError(QStringLiteral("Data cannot be stored in the program folder. Choose another path."));
         m_path->setText(m_ops.DataPath);
@@ -105,7 +123,7 @@ void TfrmDBMaint::changeDataPath(const QString& path)
     }
     if (newPath == m_ops.DataPath)
         return;
-    if (!EnsureDataFolder(newPath)) {
+    if (server ? !serverReachable(newPath) : !EnsureDataFolder(newPath)) {
         m_path->setText(m_ops.DataPath);
         return;
     }

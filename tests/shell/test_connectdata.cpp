@@ -182,6 +182,26 @@ TEST_P(Connecting, UnreachableLocationsGiveTheirNumberedMessages)
     EXPECT_FALSE(dialogs.workingShown());
 }
 
+TEST_P(Connecting, ARevisionThatCannotBeStoredLeavesTheModuleUnconnected)
+{
+    ASSERT_TRUE(VerifyDatabaseStructure(kDataAlias, QDir(program).filePath(QStringLiteral("wingldgr.ads")), true, &db()));
+    // REV is empty and refuses its first record, so reading the revision fails part-way.
+    if (GetParam() == test::TestBackend::SQLite) {
+        db().run(QStringLiteral("CREATE TRIGGER REFUSE_REV BEFORE INSERT ON \"REV\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    } else {
+        db().run(QStringLiteral("CREATE FUNCTION refuse_rev() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
+                                "LANGUAGE plpgsql"));
+        db().run(QStringLiteral("CREATE TRIGGER refuse_rev BEFORE INSERT ON \"REV\" FOR EACH ROW EXECUTE FUNCTION refuse_rev()"));
+    }
+    SetAliasPath(kDataAlias, location(), TableType::ADT);
+    EXPECT_NO_THROW(ConnectData(*ops));
+    EXPECT_FALSE(ops->isConnected());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("[1004] Unable to read database revision number. See your system administrator.")});
+    EXPECT_FALSE(dialogs.workingShown());
+    EXPECT_FALSE(dialogs.busy());
+}
+
 WG_BOTH_BACKENDS(Connecting);
 INSTANTIATE_TEST_SUITE_P(Local, ConnectingLocal, ::testing::Values(test::TestBackend::SQLite), test::backendName);
 INSTANTIATE_TEST_SUITE_P(Server, ConnectingServer, ::testing::Values(test::TestBackend::PostgreSQL), test::backendName);

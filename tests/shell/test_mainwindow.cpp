@@ -122,6 +122,7 @@ TEST_F(MainWindow, ClosingAsksFirst)
 #include "shell/datafolderdialog.h"
 
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -151,6 +152,37 @@ TEST_F(MainWindow, DataFileLocationRefusesTheProgramFolderAndRegistersANewFolder
     QString registered;
     ASSERT_TRUE(GetAliasPath(kDataAlias, registered));
     EXPECT_EQ(registered, other + QLatin1Char('/'));
+}
+
+TEST_F(MainWindow, DataFileLocationChecksAServerAddressByConnecting)
+{
+    ops->DataPath = QDir(folder.path()).filePath(QStringLiteral("Data/"));
+    TfrmDBMaint dialog(*ops, true);
+    dialog.show();
+    auto* path = dialog.findChild<QLineEdit*>(QStringLiteral("edtDataPath"));
+    const QString unreachable = QStringLiteral("postgresql://127.0.0.1:1/nowhere");
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClicks(path, unreachable);
+    QTest::keyClick(path, Qt::Key_Return);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("[1001] Unable to connect to server at [%1]. See your system "
+                                                          "administrator.").arg(unreachable)})
+        << "no offer to create a folder";
+    EXPECT_FALSE(dialog.pathChanged());
+    EXPECT_EQ(path->text(), ops->DataPath);
+    EXPECT_FALSE(QDir(QStringLiteral("postgresql:")).exists());
+
+    const QString server = qEnvironmentVariable("WG_TEST_PG_URI");
+    if (server.isEmpty())
+        return;
+    dialogs.clear();
+    dialog.changeDataPath(server);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialog.pathChanged());
+    EXPECT_EQ(ops->DataPath, server) << "a server address is kept as it is, without a folder delimiter";
+    QString registered;
+    ASSERT_TRUE(GetAliasPath(kDataAlias, registered));
+    EXPECT_EQ(registered, server);
 }
 
 TEST_F(MainWindow, DataFileLocationIsReadOnlyWithoutTheRight)
