@@ -38,8 +38,9 @@ struct KindInfo {
 const KindInfo& kindInfo(ItemKind kind)
 {
     using C = ui::GridColumn;
-    auto col = [](const char* field, const char* caption, int width = 0, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-        return C{QString::fromLatin1(field), QString::fromLatin1(caption), width, align};
+    auto col = [](const char* field, const char* caption, int width = 0, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter,
+                  bool readOnly = false) {
+        return C{QString::fromLatin1(field), QString::fromLatin1(caption), width, align, readOnly};
     };
     static const KindInfo kinds[] = {
         {"Categories", "CATEGORY", "PRIMARY", "Category", {col("Category", "Category", 70), col("Description", "Description", 200)}},
@@ -55,7 +56,7 @@ const KindInfo& kindInfo(ItemKind kind)
          {col("Index", "Index", 90), col("Chapter", "Chapter", 220), col("Section", "Section", 220)}},
         {"Delay Codes", "DELAY", "PRIMARY", "Delay", {col("Delay", "Delay", 70), col("Description", "Description", 200)}},
         {"Customers", "CUSTOMERS", "CUSTOMER_NO", nullptr,
-         {col("Customer_No", "Customer ID", 110), col("Customer_Name", "Customer Name", 180), col("Contact", "Contact", 140),
+         {col("Customer_No", "Customer ID", 110, Qt::AlignLeft | Qt::AlignVCenter, true), col("Customer_Name", "Customer Name", 180), col("Contact", "Contact", 140),
           col("Phone_1", "Office", 100), col("Phone_2", "Home", 100), col("Billing", "Billing", 200)}},
         {"Payment Types", "PAYTYPE", "PRIMARY", nullptr, {col("PayType", "Payment Type", 160)}},
     };
@@ -173,6 +174,13 @@ TdlgItems::TdlgItems(TdmOps& ops, ItemKind kind, bool selecting, bool allowEdit,
     });
     m_grid->setColumns(info.columns);
     m_grid->setSource(m_source);
+    // Entries are typed into the grid; entering edit goes through the edit command (the
+    // right, the lock), Esc on a record in edit through the cancel command.
+    m_grid->setEditing(allowEdit);
+    if (selecting)
+        m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_grid->onEdit = [this] { editItem(); };
+    m_grid->onCancel = [this] { cancelItem(); };
     left->addWidget(m_grid, 1);
     body->addLayout(left, 1);
     connect(m_grid, &ui::DBGrid::recordDoubleClicked, this, [this] {
@@ -308,6 +316,7 @@ void TdlgItems::insertItem()
         return;
     }
     appendAllowed();
+    m_grid->setFocus();
 }
 
 void TdlgItems::appendAllowed()

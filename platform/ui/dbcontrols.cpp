@@ -1,7 +1,10 @@
 #include "dbcontrols.h"
 
+#include "handover.h"
 #include "platform/dialogs/guarded.h"
 #include "platform/dialogs/dialogs.h"
+
+#include "platform/db/dialect.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -23,15 +26,73 @@ QString qtFormat(const QString& original, const QString& fallback)
 }
 } // namespace
 
+QString typedText(const db::Field& field)
+{
+    if (field.isNull())
+        return {};
+    switch (db::valueKind(field.type())) {
+    case db::ValueKind::Date:
+        return field.asDate().toString(qtFormat(field.displayFormat(), QStringLiteral("MM/dd/yyyy")));
+    case db::ValueKind::Time:
+        return field.asTime().toString(QStringLiteral("HH:mm"));
+    case db::ValueKind::Number:
+    case db::ValueKind::Timestamp:
+        return field.displayText();
+    default:
+        return field.asString();
+    }
+}
+
+QVariant typedValue(const db::Field& field, const QString& text)
+{
+    switch (db::valueKind(field.type())) {
+    case db::ValueKind::Date: {
+        if (text.trimmed().isEmpty())
+            return QVariant();
+        const QDate date = QDate::fromString(text.trimmed(), qtFormat(field.displayFormat(), QStringLiteral("MM/dd/yyyy")));
+        if (!date.isValid())
+            throw db::RuleError(QStringLiteral("'%1' is not a valid date").arg(text));
+        return date;
+    }
+    case db::ValueKind::Time: {
+        if (QString(text).remove(QLatin1Char(':')).remove(QLatin1Char('_')).trimmed().isEmpty())
+            return QVariant();
+        const QTime time = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm"));
+        if (!time.isValid())
+            throw db::RuleError(QStringLiteral("'%1' is not a valid time").arg(text));
+        return time;
+    }
+    case db::ValueKind::Number: {
+        if (text.trimmed().isEmpty())
+            return QVariant();
+        bool ok = false;
+        const double value = QLocale::c().toDouble(QString(text).remove(QLatin1Char(',')).trimmed(), &ok);
+        if (!ok)
+            throw db::RuleError(QStringLiteral("'%1' is not a valid number").arg(text));
+        return value;
+    }
+    default:
+        return text;
+    }
+}
+
 QColor browseColour() { return QColor(0x00, 0xff, 0x00); }
 QColor readOnlyColour() { return QColor(0x00, 0xff, 0xff); }
 
-void FieldLink::bind(db::DataSource* source, const QString& fieldName, QObject* control, std::function<void()> refresh)
+void FieldLink::bind(db::DataSource* source, const QString& fieldName, QObject* control, std::function<void()> refresh,
+                     std::function<bool()> handOver)
 {
     if (m_source)
         QObject::disconnect(m_source, nullptr, control, nullptr);
     m_source = source;
     m_fieldName = fieldName;
+    if (handOver && source->dataSet()) {
+        db::Table* table = source->dataSet();
+        addHandOver(*table, control, [this, table, handOver] {
+            db::Field* f = field();
+            return !f || &f->table() != table || handOver();
+        });
+    }
     QObject::connect(source, &db::DataSource::dataChanged, control, [this, refresh](db::Field* f) {
         if (!f || f == field())
             refresh();
@@ -102,7 +163,7 @@ DBEdit::DBEdit(QWidget* parent)
 
 void DBEdit::bind(db::DataSource* source, const QString& fieldName)
 {
-    m_link.bind(source, fieldName, this, [this] { refresh(); });
+    m_link.bind(source, fieldName, this, [this] { refresh(); }, [this] { return store(); });
 }
 
 QVariant DBEdit::valueFromText(const QString& text) const { return m_upper ? QVariant(text.toUpper()) : QVariant(text); }
@@ -123,21 +184,22 @@ void DBEdit::refresh()
     m_refreshing = false;
 }
 
-void DBEdit::store()
+bool DBEdit::store()
 {
     db::Field* f = m_link.field();
     if (m_refreshing || !f || !m_link.editing() || m_link.readOnly() || !isModified())
-        return;
+        return true;
     // A field unlocked by a double click takes the value although it is read-only.
     const bool lifted = m_link.unlocked && f->isReadOnly();
     if (lifted)
         f->setReadOnly(false);
-    guarded([&] {
+    const bool stored = guarded([&] {
         f->setValue(valueFromText(text()));
         setModified(false);
     });
     if (lifted)
         f->setReadOnly(true);
+    return stored;
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event)
@@ -183,21 +245,12 @@ DBDateEdit::DBDateEdit(QWidget* parent)
 {
 }
 
-QString DBDateEdit::editText(const db::Field& field) const
-{
-    return field.isNull() ? QString() : field.asDate().toString(qtFormat(field.displayFormat(), QStringLiteral("MM/dd/yyyy")));
-}
+QString DBDateEdit::editText(const db::Field& field) const { return typedText(field); }
 
 QVariant DBDateEdit::valueFromText(const QString& text) const
 {
-    if (text.trimmed().isEmpty())
-        return QVariant();
     const db::Field* f = const_cast<DBDateEdit*>(this)->link().field();
-    const QString format = qtFormat(f ? f->displayFormat() : QString(), QStringLiteral("MM/dd/yyyy"));
-    const QDate date = QDate::fromString(text.trimmed(), format);
-    if (!date.isValid())
-        throw db::RuleError(QStringLiteral("'%1' is not a valid date").arg(text));
-    return date;
+    return f ? typedValue(*f, text) : QVariant();
 }
 
 DBTimeEdit::DBTimeEdit(QWidget* parent)
@@ -206,19 +259,12 @@ DBTimeEdit::DBTimeEdit(QWidget* parent)
     setInputMask(QStringLiteral("99:99;_"));
 }
 
-QString DBTimeEdit::editText(const db::Field& field) const
-{
-    return field.isNull() ? QString() : field.asTime().toString(QStringLiteral("HH:mm"));
-}
+QString DBTimeEdit::editText(const db::Field& field) const { return typedText(field); }
 
 QVariant DBTimeEdit::valueFromText(const QString& text) const
 {
-    if (QString(text).remove(QLatin1Char(':')).remove(QLatin1Char('_')).trimmed().isEmpty())
-        return QVariant();
-    const QTime time = QTime::fromString(text, QStringLiteral("HH:mm"));
-    if (!time.isValid())
-        throw db::RuleError(QStringLiteral("'%1' is not a valid time").arg(text));
-    return time;
+    const db::Field* f = const_cast<DBTimeEdit*>(this)->link().field();
+    return f ? typedValue(*f, text) : QVariant();
 }
 
 DBNumericEdit::DBNumericEdit(QWidget* parent)
@@ -232,13 +278,8 @@ DBNumericEdit::DBNumericEdit(QWidget* parent)
 
 QVariant DBNumericEdit::valueFromText(const QString& text) const
 {
-    if (text.trimmed().isEmpty())
-        return QVariant();
-    bool ok = false;
-    const double value = QLocale::c().toDouble(QString(text).remove(QLatin1Char(',')), &ok);
-    if (!ok)
-        throw db::RuleError(QStringLiteral("'%1' is not a valid number").arg(text));
-    return value;
+    const db::Field* f = const_cast<DBNumericEdit*>(this)->link().field();
+    return f ? typedValue(*f, text) : QVariant();
 }
 
 // ---- memo, check box, combo boxes, radio group -----------------------------------------
@@ -254,7 +295,7 @@ DBMemo::DBMemo(QWidget* parent)
 
 void DBMemo::bind(db::DataSource* source, const QString& fieldName)
 {
-    m_link.bind(source, fieldName, this, [this] { refresh(); });
+    m_link.bind(source, fieldName, this, [this] { refresh(); }, [this] { return store(); });
 }
 
 void DBMemo::refresh()
@@ -269,11 +310,17 @@ void DBMemo::refresh()
     m_refreshing = false;
 }
 
-void DBMemo::focusOutEvent(QFocusEvent* event)
+bool DBMemo::store()
 {
     db::Field* f = m_link.field();
-    if (f && m_link.editing() && !m_link.readOnly() && f->asString() != toPlainText())
-        guarded([&] { f->setValue(toPlainText()); });
+    if (m_refreshing || !f || !m_link.editing() || m_link.readOnly() || f->asString() == toPlainText())
+        return true;
+    return guarded([&] { f->setValue(toPlainText()); });
+}
+
+void DBMemo::focusOutEvent(QFocusEvent* event)
+{
+    store();
     QPlainTextEdit::focusOutEvent(event);
 }
 

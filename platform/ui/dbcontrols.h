@@ -25,8 +25,10 @@ QColor readOnlyColour();
 class FieldLink {
 public:
     // Follows fieldName on source and calls refresh on control whenever that field or
-    // the source's state changes.
-    void bind(db::DataSource* source, const QString& fieldName, QObject* control, std::function<void()> refresh);
+    // the source's state changes. A control that keeps what is typed until it is left
+    // gives handOver, which stores it (false when the field refused it).
+    void bind(db::DataSource* source, const QString& fieldName, QObject* control, std::function<void()> refresh,
+              std::function<bool()> handOver = {});
     db::DataSource* source() const { return m_source; }
     db::Field* field() const;
     bool editing() const;
@@ -43,6 +45,13 @@ private:
 
 void paintRecordState(QWidget* control, const FieldLink& link);
 
+// A field's value as it is typed: dates in the field's display format ("mm/dd/yyyy" by
+// default), times as hh:mm, numbers plain.
+QString typedText(const db::Field& field);
+// What was typed as the field's value; blank is null. Throws a rule error for a date,
+// time or number that is not one.
+QVariant typedValue(const db::Field& field, const QString& text);
+
 // A data-aware edit: the field's display text while browsing, its value while editing.
 class DBEdit : public QLineEdit {
     Q_OBJECT
@@ -50,8 +59,8 @@ public:
     explicit DBEdit(QWidget* parent = nullptr);
     void bind(db::DataSource* source, const QString& fieldName);
     FieldLink& link() { return m_link; }
-    // Stores what was typed, as leaving the control does.
-    void commit() { store(); }
+    // Stores what was typed, as leaving the control does; false when the field refused it.
+    bool commit() { return store(); }
     // Text typed is converted to upper case (names, identifiers).
     void setUpperCase(bool on) { m_upper = on; }
     // "+" and "-" step the field (a day, a unit, a minute) instead of being typed.
@@ -66,7 +75,7 @@ protected:
 
 private:
     void refresh();
-    void store();
+    bool store();
 
     FieldLink m_link;
     bool m_upper = false;
@@ -116,6 +125,7 @@ protected:
 
 private:
     void refresh();
+    bool store();
     FieldLink m_link;
     bool m_refreshing = false;
 };

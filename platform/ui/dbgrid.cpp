@@ -1,8 +1,19 @@
 #include "dbgrid.h"
 
+#include "dbcontrols.h"
+#include "handover.h"
+#include "platform/db/dialect.h"
+#include "platform/dialogs/guarded.h"
+
+#include <QCheckBox>
+#include <QDoubleValidator>
 #include <QFont>
 #include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <numeric>
 
 namespace wg::ui {
@@ -36,6 +47,8 @@ void DatasetModel::reload()
     m_rows.clear();
     m_reader.reset();
     m_atEnd = true;
+    m_liveRow = -1;
+    m_inserted = false;
     db::Table* table = m_source ? m_source->dataSet() : nullptr;
     if (table && table->isActive()) {
         m_reader = std::make_unique<db::Table>();
@@ -43,8 +56,81 @@ void DatasetModel::reload()
         m_reader->open();
         m_atEnd = false;
         m_rows = readPage(kPageRows);
+        if (table->state() == db::Table::State::Edit)
+            m_liveRow = rowOf(table->bookmark());
     }
     endResetModel();
+}
+
+void DatasetModel::followState(int insertAt)
+{
+    db::Table* table = m_source ? m_source->dataSet() : nullptr;
+    if (!table || !table->isActive() || table->state() == db::Table::State::Browse) {
+        reload();
+        return;
+    }
+    if (table->state() == db::Table::State::Insert) {
+        if (m_inserted)
+            return;
+        const int at = std::clamp(insertAt, 0, int(m_rows.size()));
+        beginInsertRows({}, at, at);
+        m_rows.insert(at, Row{});
+        m_inserted = true;
+        m_liveRow = at;
+        endInsertRows();
+        return;
+    }
+    const int before = m_liveRow;
+    m_liveRow = rowOf(table->bookmark());
+    for (int row : {before, m_liveRow})
+        if (row >= 0 && !m_columns.isEmpty())
+            Q_EMIT dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+}
+
+void DatasetModel::liveChanged()
+{
+    if (m_liveRow >= 0 && !m_columns.isEmpty())
+        Q_EMIT dataChanged(index(m_liveRow, 0), index(m_liveRow, int(m_columns.size()) - 1));
+}
+
+db::Field* DatasetModel::fieldAt(int column) const
+{
+    db::Table* table = m_source ? m_source->dataSet() : nullptr;
+    if (!table || !table->isActive() || column < 0 || column >= m_columns.size())
+        return nullptr;
+    return table->findField(m_columns[column].field);
+}
+
+bool DatasetModel::columnEditable(int column) const
+{
+    const db::Field* f = fieldAt(column);
+    if (!f || m_columns[column].readOnly || f->kind() != db::Field::Kind::Data || f->isReadOnly())
+        return false;
+    switch (f->type()) {
+    case db::FieldType::Timestamp:
+    case db::FieldType::AutoInc:
+    case db::FieldType::Raw:
+    case db::FieldType::Binary:
+        return false;
+    default:
+        return true;
+    }
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_editable && columnEditable(index.column()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    db::Field* f = role == Qt::EditRole && index.isValid() && index.row() == m_liveRow ? fieldAt(index.column()) : nullptr;
+    if (!f || !f->table().isEditing() || !columnEditable(index.column()))
+        return false;
+    return guarded([&] { f->setValue(value); });
 }
 
 QList<DatasetModel::Row> DatasetModel::readPage(int count)
@@ -83,9 +169,12 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return {};
     const Row& row = m_rows[index.row()];
     const CellColours& colours = row.colours.value(index.column());
+    const db::Field* live = index.row() == m_liveRow ? fieldAt(index.column()) : nullptr;
     switch (role) {
     case Qt::DisplayRole:
-        return row.texts.value(index.column());
+        return live ? live->displayText() : row.texts.value(index.column());
+    case Qt::EditRole:
+        return live ? live->value() : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[index.column()].alignment);
     case Qt::BackgroundRole:
@@ -131,11 +220,110 @@ db::Bookmark DatasetModel::bookmarkAt(int row) const { return row >= 0 && row < 
 
 int DatasetModel::rowOf(const db::Bookmark& bookmark) const
 {
+    if (!bookmark.isValid())
+        return -1;
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].bookmark == bookmark)
             return i;
     return -1;
 }
+
+// ---- cell editors ---------------------------------------------------------------------
+
+// One editor per field type: a check box for logical fields, a line for the others
+// (numbers checked as typed, times behind a mask, texts no longer than the field).
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DBGrid* grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const db::Field* f = m_grid->m_model->fieldAt(index.column());
+        if (!f)
+            return nullptr;
+        QWidget* editor = nullptr;
+        if (db::valueKind(f->type()) == db::ValueKind::Logical) {
+            auto* box = new QCheckBox(parent);
+            box->setAutoFillBackground(true);
+            editor = box;
+        } else {
+            auto* line = new QLineEdit(parent);
+            line->setFrame(false);
+            switch (db::valueKind(f->type())) {
+            case db::ValueKind::Number:
+                if (db::isIntegerType(f->type())) {
+                    line->setValidator(new QIntValidator(line));
+                } else {
+                    auto* validator = new QDoubleValidator(line);
+                    validator->setLocale(QLocale::c());
+                    line->setValidator(validator);
+                }
+                line->setAlignment(Qt::AlignRight);
+                break;
+            case db::ValueKind::Time:
+                line->setInputMask(QStringLiteral("99:99;_"));
+                break;
+            case db::ValueKind::Text:
+                if (f->size() > 0 && f->type() != db::FieldType::Memo)
+                    line->setMaxLength(f->size());
+                break;
+            default:
+                break;
+            }
+            editor = line;
+        }
+        m_grid->m_editor = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const db::Field* f = m_grid->m_model->fieldAt(index.column());
+        if (!f)
+            return;
+        if (auto* box = qobject_cast<QCheckBox*>(editor)) {
+            box->setChecked(f->asBoolean());
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified()) {
+            // Typing in progress is never overwritten by the record's own changes.
+            line->setText(typedText(*f));
+        }
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const db::Field* f = m_grid->m_model->fieldAt(index.column());
+        if (!f)
+            return;
+        QVariant value;
+        if (auto* box = qobject_cast<QCheckBox*>(editor)) {
+            if (!f->isNull() && f->asBoolean() == box->isChecked())
+                return;
+            value = box->isChecked();
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (!line->isModified())
+                return;
+            if (!guarded([&] { value = typedValue(*f, line->text()); })) {
+                m_grid->m_refused = true;
+                return;
+            }
+            line->setModified(false);
+        }
+        if (!model->setData(index, value, Qt::EditRole))
+            m_grid->m_refused = true;
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
+private:
+    DBGrid* m_grid;
+};
 
 // ---- the grid -----------------------------------------------------------------------
 
@@ -144,6 +332,7 @@ DBGrid::DBGrid(QWidget* parent)
     , m_model(new DatasetModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -164,14 +353,17 @@ void DBGrid::setSource(db::DataSource* source)
     m_model->setSource(source);
     if (source) {
         connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+            m_model->liveChanged();
             if (!f)
                 followSource();
         });
         connect(source, &db::DataSource::stateChanged, this, [this] {
-            if (m_source->dataSet()->state() == db::Table::State::Browse || !m_source->dataSet()->isActive())
-                m_model->reload();
+            // An inserted record takes the place of the row it was inserted at.
+            m_model->followState(std::max(0, currentIndex().row()));
             followSource();
         });
+        if (source->dataSet())
+            addHandOver(*source->dataSet(), this, [this] { return commitEditor(); });
         connect(source, &db::DataSource::viewChanged, this, [this] {
             m_model->reload();
             followSource();
@@ -261,10 +453,81 @@ QList<db::Bookmark> DBGrid::selectedBookmarks() const
     return marks;
 }
 
+void DBGrid::setEditing(bool on)
+{
+    m_editingEnabled = on;
+    m_model->setEditable(on);
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+bool DBGrid::commitEditor()
+{
+    if (!m_editor || state() != QAbstractItemView::EditingState)
+        return true;
+    m_refused = false;
+    commitData(m_editor);
+    return !m_refused;
+}
+
+bool DBGrid::startRecordEdit()
+{
+    db::Table* table = m_source ? m_source->dataSet() : nullptr;
+    if (!table || !table->isActive())
+        return false;
+    if (table->isEditing())
+        return true;
+    if (table->isEmpty())
+        return false;
+    if (onEdit)
+        guarded(onEdit);
+    else if (m_source->autoEdit())
+        guarded([&] { table->edit(); });
+    return table->isEditing();
+}
+
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool opens = m_editingEnabled && index.isValid() && state() != QAbstractItemView::EditingState
+        && (trigger == QAbstractItemView::AllEditTriggers || (editTriggers() & trigger))
+        && (m_model->flags(index) & Qt::ItemIsEditable);
+    if (opens && (!startRecordEdit() || index.row() != m_model->liveRow()))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event)
+{
+    // An open editor takes Esc itself (its typing is dropped); the next one drops the
+    // record's edit.
+    db::Table* table = m_source ? m_source->dataSet() : nullptr;
+    if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState && table && table->isActive()
+        && table->isEditing()) {
+        if (onCancel)
+            guarded(onCancel);
+        else
+            guarded([&] { table->cancel(); });
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void DBGrid::followSource()
 {
     db::Table* table = m_source ? m_source->dataSet() : nullptr;
-    if (!table || !table->isActive() || table->isEmpty())
+    if (!table || !table->isActive())
+        return;
+    if (table->state() == db::Table::State::Insert) {
+        m_following = true;
+        if (m_model->liveRow() >= 0)
+            selectionModel()->setCurrentIndex(m_model->index(m_model->liveRow(), std::max(0, currentIndex().column())),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_following = false;
+        return;
+    }
+    if (table->isEmpty())
         return;
     const db::Bookmark mark = table->bookmark();
     int row = m_model->rowOf(mark);
@@ -286,9 +549,20 @@ void DBGrid::followSource()
 void DBGrid::moveSource(const QModelIndex& current)
 {
     db::Table* table = m_source ? m_source->dataSet() : nullptr;
-    if (m_following || !table || !table->isActive() || !current.isValid())
+    if (m_following || !table || !table->isActive() || !current.isValid() || current.row() == m_model->liveRow())
         return;
     const db::Bookmark mark = m_model->bookmarkAt(current.row());
+    if (table->isEditing()) {
+        // Leaving the row posts its record; a refused post keeps it, and its row.
+        guarded([&] {
+            if (handOverPending(*table))
+                table->checkBrowseMode();
+        });
+        if (table->isEditing()) {
+            followSource();
+            return;
+        }
+    }
     if (!mark.isValid() || mark == table->bookmark())
         return;
     try {

@@ -1,5 +1,6 @@
 #include "dbnavigator.h"
 
+#include "handover.h"
 #include "platform/dialogs/guarded.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -79,6 +80,11 @@ void DBNavigator::run(Button which)
     auto orDefault = [](const std::function<void()>& hook, const std::function<void()>& fallback) {
         hook ? hook() : fallback();
     };
+    // What is still being typed belongs to the record acted on; a cancel drops it.
+    if (which != Cancel && which != Who && which != SetBookmark && !handOverPending(*t)) {
+        updateButtons();
+        return;
+    }
     guarded([&] {
         switch (which) {
         case First:
@@ -137,8 +143,10 @@ void DBNavigator::updateButtons()
     const bool editing = active && t->isEditing();
     const bool browsing = active && !editing;
     const bool hasRecord = active && !t->isEmpty();
+    // A move from a record in edit posts it first (and keeps editing when the window
+    // edits record after record).
     for (Button b : {First, Prior, Next, Last})
-        m_buttons[b]->setEnabled(browsing && hasRecord);
+        m_buttons[b]->setEnabled(hasRecord);
     m_buttons[Insert]->setEnabled(browsing);
     m_buttons[Delete]->setEnabled(browsing && hasRecord);
     m_buttons[Edit]->setEnabled(browsing && hasRecord);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace wg;
@@ -158,6 +159,74 @@ TEST_P(Lists, PaymentTypesKeepEditingFromRowToRowCategoriesDoNot)
         EXPECT_EQ(dialog.table().state(), c.afterMoving) << int(c.kind);
         dialog.table().cancel();
     }
+}
+
+// Types the text into the grid's current row at the column: the first key opens the
+// cell's editor, the others go to it; Enter stores it.
+void typeIntoGrid(ui::DBGrid& grid, int column, const QString& text)
+{
+    grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), column));
+    QTest::keyClick(&grid, text.at(0).toLatin1());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* line : grid.viewport()->findChildren<QLineEdit*>())
+        if (line->isVisible())
+            editor = line;
+    if (!editor)
+        return;
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+TEST_P(Lists, NewEntriesAreTypedIntoTheGridLockedOnesRefuse)
+{
+    addRow("TYPES", {{QStringLiteral("Acft_Type"), QStringLiteral("C172")}, {QStringLiteral("Locked"), true}});
+    TdlgItems dialog(*ops, ItemKind::Types, false, true, QString());
+    dialog.show();
+    ui::DBGrid& grid = *dialog.grid();
+    grid.setFocus();
+
+    typeIntoGrid(grid, 1, QStringLiteral("Cessna"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Item cannot be edited.")}) << "a locked entry refuses typing";
+    EXPECT_EQ(dialog.table().state(), Table::State::Browse);
+
+    dialog.insertItem();
+    ASSERT_EQ(dialog.table().state(), Table::State::Insert);
+    typeIntoGrid(grid, 0, QStringLiteral("BE20"));
+    typeIntoGrid(grid, 1, QStringLiteral("Beechcraft"));
+    typeIntoGrid(grid, 3, QStringLiteral("2"));
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(dialog.table().state(), Table::State::Browse) << "leaving the row posts it";
+    EXPECT_EQ(dialog.table().lookup({QStringLiteral("Acft_Type")}, {QStringLiteral("BE20")}, QStringLiteral("Manufacturer")),
+              QVariant(QStringLiteral("Beechcraft")));
+    EXPECT_EQ(dialog.table().lookup({QStringLiteral("Acft_Type")}, {QStringLiteral("BE20")}, QStringLiteral("No_Engines")).toInt(), 2);
+    EXPECT_EQ(dialog.table().recordCount(), 2);
+    EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(Lists, ANewCustomerIsTypedIntoTheGridItsIdStaysAsGiven)
+{
+    TdlgItems dialog(*ops, ItemKind::Customers, false, true, QString());
+    dialog.show();
+    ui::DBGrid& grid = *dialog.grid();
+    grid.setFocus();
+    dialogs.answerInput(QStringLiteral("acme"));
+    dialog.insertItem();
+    ASSERT_EQ(dialog.table().state(), Table::State::Edit);
+    typeIntoGrid(grid, 0, QStringLiteral("X"));
+    EXPECT_EQ(dialog.table().field(QStringLiteral("Customer_No"))->asString(), QStringLiteral("ACME")) << "read-only in the grid";
+    typeIntoGrid(grid, 1, QStringLiteral("Acme Mining"));
+    typeIntoGrid(grid, 2, QStringLiteral("R. Runner"));
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Cancel changes?")) << "Esc on the record asks first";
+    EXPECT_EQ(dialog.table().state(), Table::State::Edit);
+    dialog.postItem();
+    Table customers(&db(), QStringLiteral("CUSTOMERS"));
+    customers.open();
+    ASSERT_TRUE(customers.locate(QStringLiteral("Customer_No"), QStringLiteral("ACME")));
+    EXPECT_EQ(customers.field(QStringLiteral("Customer_Name"))->asString(), QStringLiteral("Acme Mining"));
+    EXPECT_EQ(customers.field(QStringLiteral("Contact"))->asString(), QStringLiteral("R. Runner"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Lists, ::testing::Values(test::TestBackend::SQLite, test::TestBackend::PostgreSQL),

@@ -1,12 +1,16 @@
 #include "platform/db/memtable.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -21,7 +25,7 @@ protected:
     void SetUp() override
     {
         legs = std::make_unique<MemTable>(parseFieldList(
-            QStringLiteral("Leg,INTEGER,4,0;From,CHARACTER,5,0;Hobbs,DOUBLE,8,1;Dep_Date,DATE,4,0;Out_Time,TIME,4,0;")));
+            QStringLiteral("Leg,INTEGER,4,0;From,CHARACTER,5,0;Hobbs,DOUBLE,8,1;Dep_Date,DATE,4,0;Out_Time,TIME,4,0;Night,LOGICAL,1,0;")));
         legs->addIndex(parseIndexDef(QStringLiteral("BYLEG,LEG,,[]")));
         legs->addIndex(parseIndexDef(QStringLiteral("BYFROM,FROM,,[]")));
         legs->setIndexName(QStringLiteral("BYLEG"));
@@ -88,6 +92,10 @@ TEST_F(DataAware, EditsShowTheRecordAndStoreWhatIsTyped)
     hobbs.setModified(true);
     leave(hobbs);
     EXPECT_EQ(dialogs.texts().size(), 1) << "a value the field refuses is reported";
+    EXPECT_FALSE(guarded([&] { legs->post(); })) << "and stops the post while it stands";
+    EXPECT_EQ(legs->state(), Table::State::Edit);
+    hobbs.setText(QStringLiteral("3.0"));
+    hobbs.setModified(true);
     legs->post();
     EXPECT_EQ(legs->field(QStringLiteral("From"))->asString(), QStringLiteral("KEGE"));
     EXPECT_EQ(legs->field(QStringLiteral("Dep_Date"))->asDate(), QDate(2027, 1, 2));
@@ -173,7 +181,8 @@ TEST_F(DataAware, NavigatorButtonsFollowTheState)
     nav.button(DBNavigator::Edit)->click();
     EXPECT_EQ(legs->state(), Table::State::Edit);
     EXPECT_TRUE(nav.button(DBNavigator::Post)->isEnabled());
-    EXPECT_FALSE(nav.button(DBNavigator::Next)->isEnabled());
+    EXPECT_TRUE(nav.button(DBNavigator::Next)->isEnabled()) << "a move posts the record in edit";
+    EXPECT_FALSE(nav.button(DBNavigator::Refresh)->isEnabled());
     bool cancelAsked = false;
     nav.onCancel = [&] {
         cancelAsked = true;
@@ -186,6 +195,193 @@ TEST_F(DataAware, NavigatorButtonsFollowTheState)
     nav.button(DBNavigator::First)->click();
     nav.button(DBNavigator::GotoBookmark)->click();
     EXPECT_EQ(legs->field(QStringLiteral("Leg"))->asInteger(), 3);
+}
+
+TEST_F(DataAware, NavigatorActionsTakeTheValueStillBeingTyped)
+{
+    DBEdit from;
+    from.bind(source.get(), QStringLiteral("From"));
+    DBDateEdit date;
+    date.bind(source.get(), QStringLiteral("Dep_Date"));
+    DBNavigator nav;
+    nav.setSource(source.get());
+
+    struct Case {
+        DBNavigator::Button button;
+        int legTyped;
+    };
+    for (const Case& c : {Case{DBNavigator::Post, 1}, Case{DBNavigator::Next, 1}, Case{DBNavigator::Prior, 2}}) {
+        ASSERT_EQ(legs->field(QStringLiteral("Leg"))->asInteger(), c.legTyped);
+        nav.button(DBNavigator::Edit)->click();
+        from.selectAll();
+        QTest::keyClicks(&from, QStringLiteral("K%1").arg(c.button));
+        QTest::mouseClick(nav.button(c.button), Qt::LeftButton);
+        EXPECT_EQ(legs->state(), Table::State::Browse) << c.button;
+        EXPECT_EQ(legs->lookup({QStringLiteral("Leg")}, {c.legTyped}, QStringLiteral("From")).toString(),
+                  QStringLiteral("K%1").arg(c.button))
+            << "button " << c.button;
+    }
+
+    // A value the field refuses stops the post and keeps the record in edit.
+    nav.button(DBNavigator::Edit)->click();
+    date.selectAll();
+    QTest::keyClicks(&date, QStringLiteral("13/45/2026"));
+    QTest::mouseClick(nav.button(DBNavigator::Post), Qt::LeftButton);
+    EXPECT_EQ(legs->state(), Table::State::Edit);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("'13/45/2026' is not a valid date")});
+
+    // A cancel drops it.
+    QTest::mouseClick(nav.button(DBNavigator::Cancel), Qt::LeftButton);
+    EXPECT_EQ(legs->state(), Table::State::Browse);
+    EXPECT_EQ(legs->field(QStringLiteral("Dep_Date"))->asDate(), QDate(2026, 12, 10));
+
+    // Posts made by code take it as well.
+    legs->edit();
+    from.selectAll();
+    QTest::keyClicks(&from, QStringLiteral("KXYZ"));
+    legs->post();
+    EXPECT_EQ(legs->field(QStringLiteral("From"))->asString(), QStringLiteral("KXYZ"));
+}
+
+class GridEditing : public DataAware {
+protected:
+    void SetUp() override
+    {
+        DataAware::SetUp();
+        grid.resize(600, 200);
+        grid.setColumns({{QStringLiteral("Leg"), QStringLiteral("Leg"), 40, Qt::AlignRight, true},
+                         {QStringLiteral("From"), QStringLiteral("From"), 80},
+                         {QStringLiteral("Hobbs"), QStringLiteral("Hobbs"), 60},
+                         {QStringLiteral("Dep_Date"), QStringLiteral("Date"), 90},
+                         {QStringLiteral("Out_Time"), QStringLiteral("Out"), 60},
+                         {QStringLiteral("Night"), QStringLiteral("Night"), 40}});
+        grid.setSource(source.get());
+        grid.setEditing(true);
+        grid.show();
+        grid.activateWindow();
+        grid.setFocus();
+    }
+    // Types into the cell: the first key opens its editor, the rest go to the editor.
+    void typeInto(int column, const QString& text)
+    {
+        grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), column));
+        QTest::keyClick(&grid, text.at(0).toLatin1());
+        if (auto* line = editor<QLineEdit>())
+            QTest::keyClicks(line, text.mid(1));
+    }
+    // The open editor; closed ones are gone once their deletion has run.
+    template <typename T>
+    T* editor() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (T* w : grid.viewport()->findChildren<T*>())
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    // Enter commits the cell once the events have run.
+    void enter()
+    {
+        if (QWidget* open = editor<QWidget>())
+            QTest::keyClick(open, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    DBGrid grid;
+};
+
+TEST_F(GridEditing, TypedCellsAreStoredAndTheRowPostedOnLeavingIt)
+{
+    source->setAutoEdit(true);
+    typeInto(1, QStringLiteral("kgjt"));
+    ASSERT_NE(editor<QLineEdit>(), nullptr) << "typing opens the cell's editor";
+    EXPECT_EQ(editor<QLineEdit>()->maxLength(), 5) << "no longer than the field";
+    EXPECT_EQ(legs->state(), Table::State::Edit) << "typing put the record into edit";
+    QTest::keyClick(editor<QLineEdit>(), Qt::Key_Tab);
+    EXPECT_EQ(legs->field(QStringLiteral("From"))->asString(), QStringLiteral("kgjt")) << "stored on leaving the cell";
+    enter();
+    typeInto(3, QStringLiteral("01/31/2027"));
+    enter();
+    typeInto(4, QStringLiteral("0730"));
+    enter();
+    grid.setCurrentIndex(grid.model()->index(0, 5));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_NE(editor<QCheckBox>(), nullptr) << "a logical field is a check box";
+    QTest::keyClick(editor<QCheckBox>(), Qt::Key_Space);
+    enter();
+    EXPECT_TRUE(legs->field(QStringLiteral("Night"))->asBoolean());
+    EXPECT_EQ(grid.model()->index(0, 1).data().toString(), QStringLiteral("kgjt")) << "the row shows the record in edit";
+
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(legs->state(), Table::State::Browse);
+    EXPECT_EQ(legs->field(QStringLiteral("Leg"))->asInteger(), 2) << "the move went on";
+    EXPECT_EQ(legs->lookup({QStringLiteral("Leg")}, {1}, QStringLiteral("Dep_Date")).toDate(), QDate(2027, 1, 31));
+    EXPECT_EQ(legs->lookup({QStringLiteral("Leg")}, {1}, QStringLiteral("Out_Time")).toTime(), QTime(7, 30));
+    EXPECT_EQ(grid.model()->index(0, 1).data().toString(), QStringLiteral("kgjt"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(GridEditing, ReadOnlyColumnsAndBrowsedRecordsAreNotTypedInto)
+{
+    typeInto(0, QStringLiteral("9"));
+    EXPECT_EQ(editor<QLineEdit>(), nullptr) << "a read-only column";
+    typeInto(1, QStringLiteral("X"));
+    EXPECT_EQ(editor<QLineEdit>(), nullptr) << "no auto-edit and no edit command";
+    EXPECT_EQ(legs->state(), Table::State::Browse);
+
+    int asked = 0;
+    grid.onEdit = [&] { ++asked; };
+    typeInto(1, QStringLiteral("X"));
+    EXPECT_EQ(asked, 1) << "the window's edit command decides";
+    EXPECT_EQ(editor<QLineEdit>(), nullptr) << "and it refused";
+}
+
+TEST_F(GridEditing, RefusalsAreToldAndKeepTheRecordEscCancels)
+{
+    source->setAutoEdit(true);
+    legs->events.beforePost.add(EventPhase::Rules, [](Table& t) {
+        if (t.field(QStringLiteral("From"))->asString().isEmpty())
+            throw RuleError(QStringLiteral("An airport is required."));
+    });
+    typeInto(2, QStringLiteral("abc"));
+    EXPECT_EQ(editor<QLineEdit>()->text(), QStringLiteral("1.5")) << "letters are not typed into a number";
+    QTest::keyClick(editor<QLineEdit>(), Qt::Key_Escape);
+    typeInto(3, QStringLiteral("02/30/2027"));
+    enter();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("'02/30/2027' is not a valid date")});
+    EXPECT_EQ(legs->state(), Table::State::Edit);
+
+    typeInto(1, QStringLiteral(" "));
+    QTest::keyClick(editor<QLineEdit>(), Qt::Key_Backspace);
+    enter();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(dialogs.texts().value(1), QStringLiteral("An airport is required.")) << "a refused post is told";
+    EXPECT_EQ(legs->state(), Table::State::Edit) << "and the record stays in edit";
+    EXPECT_EQ(grid.currentIndex().row(), 0) << "on its row";
+
+    typeInto(1, QStringLiteral("KBJC"));
+    QTest::keyClick(editor<QLineEdit>(), Qt::Key_Escape);
+    EXPECT_EQ(legs->state(), Table::State::Edit) << "the first Esc drops the cell";
+    EXPECT_TRUE(legs->field(QStringLiteral("From"))->asString().isEmpty());
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(legs->state(), Table::State::Browse) << "the second the record";
+    EXPECT_EQ(legs->field(QStringLiteral("From"))->asString(), QStringLiteral("KDEN"));
+}
+
+TEST_F(GridEditing, AnInsertedRecordHasItsOwnRowUntilPosted)
+{
+    legs->events.onNewRecord.add(EventPhase::Rules, [](Table& t) { t.field(QStringLiteral("Leg"))->setValue(9); });
+    legs->append();
+    ASSERT_EQ(grid.model()->rowCount(), 4);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(grid.model()->index(0, 0).data().toString(), QStringLiteral("9"));
+    typeInto(1, QStringLiteral("KCOS"));
+    enter();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(legs->state(), Table::State::Browse);
+    EXPECT_EQ(legs->lookup({QStringLiteral("Leg")}, {9}, QStringLiteral("From")).toString(), QStringLiteral("KCOS"));
+    EXPECT_EQ(grid.model()->rowCount(), 4);
+    EXPECT_EQ(grid.model()->index(3, 1).data().toString(), QStringLiteral("KCOS")) << "in its place in the order";
 }
 
 TEST_F(DataAware, IncrementalSearchMovesToTheNearestRecord)
