@@ -17,6 +17,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 
 namespace wg {
@@ -173,20 +174,22 @@ void fillTimeType(Table& t, QLatin1StringView commercialFlag)
 }
 
 // The approach type of one seat ("" for the pilot log, "C_", "F_", "A1_", "A2_" on a
-// leg) from its counts: GPS, then VOR, NDB and ILS.
+// leg) from its counts: GPS, then VOR, NDB and ILS. A seat's fields on a leg are the
+// pilot log's names behind the seat's prefix.
 void fillApproachType(Table& t, const QString& seat)
 {
-    auto count = [&](const char* kind) { return t.field(seat + QStringLiteral("Apch_") + QLatin1String(kind))->asInteger(); };
+    using namespace tbl::PILOTLOG;
+    auto count = [&](QLatin1StringView field) { return t.field(seat + field)->asInteger(); };
     QString type;
-    if (count("GPS") >= 1)
+    if (count(Apch_GPS) >= 1)
         type = QStringLiteral("GPS");
-    else if (count("VOR") >= 1)
+    else if (count(Apch_VOR) >= 1)
         type = QStringLiteral("VOR");
-    else if (count("NDB") >= 1)
+    else if (count(Apch_NDB) >= 1)
         type = QStringLiteral("NDB");
-    else if (count("ILS") > 0)
+    else if (count(Apch_ILS) > 0)
         type = QStringLiteral("ILS");
-    fill(t.field(seat + QStringLiteral("Apch_Type")), type);
+    fill(t.field(seat + Apch_Type), type);
 }
 
 // The old "91" time type is now filed as "NCT".
@@ -196,10 +199,10 @@ void renameTimeType91(Table& t)
         assign(t, logleg::Type_Of_Time, QStringLiteral("NCT"));
 }
 
-void fillSeatFlags(Table& t, const QString& flag)
+void fillSeatFlags(Table& legs, std::initializer_list<QLatin1StringView> seatFlags)
 {
-    for (const QString& seat : LegSeatPrefixes())
-        fill(t.field(seat + flag), false);
+    for (QLatin1StringView flag : seatFlags)
+        fill(legs, flag, false);
 }
 
 // ---- AIRPORTS ------------------------------------------------------------------------
@@ -376,21 +379,26 @@ AirportFacts lookUpAirport(Table& airports, const QString& id)
 
 void fillLegPerDiem(Table& legs, Table& airports)
 {
-    fillSeatFlags(legs, QStringLiteral("Training"));
-    const AirportFacts departure = lookUpAirport(airports, legs.field(tbl::FLTLEG::From)->asString());
-    const AirportFacts arrival = lookUpAirport(airports, legs.field(tbl::FLTLEG::To)->asString());
+    using namespace tbl::FLTLEG;
+    fillSeatFlags(legs, {C_Training, F_Training, A1_Training, A2_Training});
+    const AirportFacts departure = lookUpAirport(airports, legs.field(From)->asString());
+    const AirportFacts arrival = lookUpAirport(airports, legs.field(To)->asString());
     if (departure.found) {
         // An empty departure date has no month, so no season.
-        const QDate departed = legs.field(tbl::FLTLEG::Dep_Date)->asDate();
-        fill(legs, tbl::FLTLEG::PD_Ov_Rate,
+        const QDate departed = legs.field(Dep_Date)->asDate();
+        fill(legs, PD_Ov_Rate,
              OvernightRate(departure.international, departure.seasons, departed.isValid() ? departed.month() : 0,
                            kHighCostOvernightRate, kStandardOvernightRate));
     }
     if (arrival.found)
-        assign(legs, tbl::FLTLEG::PD_Intl_Leg, (departure.found && departure.international) || arrival.international);
+        assign(legs, PD_Intl_Leg, (departure.found && departure.international) || arrival.international);
 }
 
-void fillNotFlying(Table& legs) { fillSeatFlags(legs, QStringLiteral("NotFlying")); }
+void fillNotFlying(Table& legs)
+{
+    using namespace tbl::FLTLEG;
+    fillSeatFlags(legs, {C_NotFlying, F_NotFlying, A1_NotFlying, A2_NotFlying});
+}
 
 // Each seat's on and off times start as the leg's own.
 void copyLegTimesToSeats(Table& legs)
