@@ -6,9 +6,10 @@
 
 namespace wg {
 
-namespace {
-
+// Every field named in this file is a leg's.
 using namespace tbl::FLTLEG;
+
+namespace {
 
 TDateTime zuluMoment(db::Table& legs, QLatin1StringView dateField, QLatin1StringView timeField,
                      QLatin1StringView stampField)
