@@ -1,5 +1,6 @@
 #pragma once
 
+#include "itemlistrules.h"
 #include "platform/ui/idleclose.h"
 
 #include <QDialog>
@@ -25,12 +26,9 @@ namespace wg {
 
 class TdmOps;
 
-// The list kinds, as the main menu's items pass them.
-enum class ItemKind { Categories = 0, Classes = 1, Types = 2, Airports = 3, Actions = 4, Gama = 5, Delays = 6,
-                      Customers = 7, PayTypes = 8 };
-
 // One dialog for every small code list: maintaining it (insert, edit, erase; shipped
 // entries are locked) or picking several of its items into a comma-separated selection.
+// The list's rules are ItemListRules; this is the window over them.
 class TdlgItems : public QDialog, public IdleClosable {
     Q_OBJECT
 public:
@@ -39,7 +37,8 @@ public:
 
     // The selection as comma text; read after OK.
     QString itemString() const;
-    db::Table& table() const { return *m_table; }
+    db::Table& table() const { return m_rules->table(); }
+    ItemListRules& rules() const { return *m_rules; }
     ui::DBGrid* grid() const { return m_grid; }
 
     // The commands of the buttons and the navigator.
@@ -48,7 +47,6 @@ public:
     void removeSelected();
     void clearSelection();
     void insertItem();
-    void appendAllowed();
     void editItem();
     void deleteItem();
     void postItem();
@@ -58,16 +56,13 @@ public:
     void done(int result) override;
 
 private:
-    QString keyField() const;
+    void showSelection(int current);
     void updateSelectionButtons();
     void paintState();
 
     TdmOps& m_ops;
-    ItemKind m_kind;
     bool m_selecting;
-    bool m_allowEdit;
-    bool m_insertAllowed = false;
-    std::unique_ptr<db::Table> m_table;
+    std::unique_ptr<ItemListRules> m_rules;
     db::DataSource* m_source = nullptr;
     ui::DBGrid* m_grid = nullptr;
     ui::DBNavigator* m_navigator = nullptr;
