@@ -3,23 +3,20 @@
 #include "aboutwindow.h"
 #include "dataconnection.h"
 #include "datafolderdialog.h"
-#include "optionsdialog.h"
-#include "datacore/options.h"
-#include "platform/ui/idleclose.h"
 #include "inactivity.h"
+#include "optionsdialog.h"
 #include "access/login.h"
 #include "access/logindialogs.h"
-#include "datacore/rightchecks.h"
-#include "lists/airportrules.h"
-#include "lists/dlgitems.h"
-#include "lists/frmairports.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
+#include "datacore/options.h"
+#include "datacore/rightchecks.h"
 #include "datacore/timezonerefresh.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/os/folders.h"
 #include "platform/dialogs/guarded.h"
+#include "platform/os/folders.h"
 #include "platform/ui/helpviewer.h"
+#include "platform/ui/idleclose.h"
 #include "platform/ui/iniout.h"
 
 #include <QAction>
@@ -28,6 +25,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -45,10 +43,6 @@ constexpr int kIdleTickMs = 5000;
 const char* const kDataMenus[] = {"mnuLogs", "mnuReports", "mnuConfiguration", "mnuActivities", "mnuLists"};
 const char* const kDataButtons[] = {"btnFlightLog", "btnAircraftLog", "btnPilotLog", "btnUpdateFuel", "btnClockIn",
                                     "btnClockOut",  "btnLaunch",      "btnStandardReports", "btnCustRep"};
-// Commands whose windows arrive with their subsystems: shown, never enabled yet.
-const char* const kNotYetBuilt[] = {
-    "lmFlitLog",  "lmAircraft", "lmPilot",        "lmRoutes",  "amLaunch",   "amClockIn",  "amClockOut", "amFuelUpd",     "amWBClear",
-    "amBackup",   "rmStandardReports", "rmCustomReports", "cmLogForm", "hmProblem"};
 } // namespace
 
 TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
@@ -60,11 +54,10 @@ TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
         prompts = m_ownPrompts.get();
     }
     m_prompts = prompts;
-    if (!m_ops.findChild<AirportRules*>())
-        new AirportRules(m_ops);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Wingledger"));
     buildMenus();
+    installOwnCommands();
     buildToolBar();
     buildStatusBar();
 
@@ -120,6 +113,7 @@ QAction* TfrmMain::addCommand(QMenu* menu, const QString& name, const QString& c
     a->setObjectName(name);
     a->setStatusTip(hint);
     a->setToolTip(hint.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : hint);
+    a->setEnabled(false); // until a subsystem takes the command over
     m_actions.insert(name, a);
     return a;
 }
@@ -129,6 +123,7 @@ QAction* TfrmMain::addToggle(QMenu* menu, const QString& name, const QString& ca
     QAction* a = addCommand(menu, name, caption, hint);
     a->setCheckable(true);
     a->setChecked(checked);
+    a->setEnabled(true);
     connect(a, &QAction::toggled, this, [this] { copyToggles(); });
     return a;
 }
@@ -140,16 +135,12 @@ void TfrmMain::buildMenus()
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    connect(addCommand(file, QStringLiteral("fmDBMaint"), QStringLiteral("Set Data Path...")), &QAction::triggered, this,
-            &TfrmMain::setDataPath);
+    addCommand(file, QStringLiteral("fmDBMaint"), QStringLiteral("Set Data Path..."));
     file->addSeparator();
-    connect(addCommand(file, QStringLiteral("fmLogin"), QStringLiteral("Login New User...")), &QAction::triggered, this,
-            &TfrmMain::loginNewUser);
-    connect(addCommand(file, QStringLiteral("fmPswd"), QStringLiteral("Change User Password...")), &QAction::triggered,
-            this, [this] { ChangePassword(m_ops, *m_prompts); });
+    addCommand(file, QStringLiteral("fmLogin"), QStringLiteral("Login New User..."));
+    addCommand(file, QStringLiteral("fmPswd"), QStringLiteral("Change User Password..."));
     file->addSeparator();
-    connect(addCommand(file, QStringLiteral("fmExit"), QStringLiteral("E&xit"), QStringLiteral("Shut down Wingledger.")),
-            &QAction::triggered, this, &TfrmMain::exitCommand);
+    addCommand(file, QStringLiteral("fmExit"), QStringLiteral("E&xit"), QStringLiteral("Shut down Wingledger."));
 
     QMenu* logs = bar->addMenu(QStringLiteral("&Logs"));
     logs->setObjectName(QStringLiteral("mnuLogs"));
@@ -159,32 +150,13 @@ void TfrmMain::buildMenus()
 
     QMenu* lists = bar->addMenu(QStringLiteral("&Lists"));
     lists->setObjectName(QStringLiteral("mnuLists"));
-    connect(addCommand(lists, QStringLiteral("lmAirports"), QStringLiteral("Air&ports")), &QAction::triggered, this, [this] {
-        std::unique_ptr<TfrmAirports> window;
-        {
-            BusyCursor busy;
-            window = std::make_unique<TfrmAirports>(m_ops, *m_ops.findChild<AirportRules*>(), this);
-        }
-        window->exec();
-    });
-    const std::tuple<const char*, const char*, ItemKind> itemLists[] = {
-        {"lmTypes", "&Types", ItemKind::Types},           {"lmCategories", "&Categories", ItemKind::Categories},
-        {"lmClasses", "C&lasses", ItemKind::Classes},     {"lmActions", "&Actions", ItemKind::Actions},
-        {"lmDelay", "Delay Codes", ItemKind::Delays},     {"lmGAMA", "&GAMA Index", ItemKind::Gama},
-        {"lmCustomers", "Customers", ItemKind::Customers}, {"lmPayTypes", "Payment Types", ItemKind::PayTypes}};
-    for (const auto& [name, caption, kind] : itemLists) {
-        if (QLatin1String(name) == QLatin1String("lmCustomers"))
-            addCommand(lists, QStringLiteral("lmRoutes"), QStringLiteral("Standard &Routes"));
-        QAction* command = addCommand(lists, QString::fromLatin1(name), QString::fromLatin1(caption));
-        connect(command, &QAction::triggered, this, [this, kind = kind] {
-            std::unique_ptr<TdlgItems> dialog;
-            {
-                BusyCursor busy;
-                dialog = std::make_unique<TdlgItems>(m_ops, kind, false, true, QString(), this);
-            }
-            dialog->exec();
-        });
-    }
+    addCommand(lists, QStringLiteral("lmAirports"), QStringLiteral("Air&ports"));
+    const std::pair<const char*, const char*> itemLists[] = {
+        {"lmTypes", "&Types"},      {"lmCategories", "&Categories"}, {"lmClasses", "C&lasses"},
+        {"lmActions", "&Actions"},  {"lmDelay", "Delay Codes"},      {"lmGAMA", "&GAMA Index"},
+        {"lmRoutes", "Standard &Routes"}, {"lmCustomers", "Customers"}, {"lmPayTypes", "Payment Types"}};
+    for (const auto& [name, caption] : itemLists)
+        addCommand(lists, QString::fromLatin1(name), QString::fromLatin1(caption));
 
     QMenu* activities = bar->addMenu(QStringLiteral("Activities"));
     activities->setObjectName(QStringLiteral("mnuActivities"));
@@ -197,8 +169,7 @@ void TfrmMain::buildMenus()
                QStringLiteral("Update fuel purchase information."));
     addCommand(activities, QStringLiteral("amWBClear"), QStringLiteral("Erase Archived W&&B Info..."));
     activities->addSeparator();
-    connect(addCommand(activities, QStringLiteral("amTZRefresh"), QStringLiteral("Refresh Time Zone Information")),
-            &QAction::triggered, this, &TfrmMain::refreshTimeZones);
+    addCommand(activities, QStringLiteral("amTZRefresh"), QStringLiteral("Refresh Time Zone Information"));
     addCommand(activities, QStringLiteral("amBackup"), QStringLiteral("&Backup Data..."), QStringLiteral("Backup data files."));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
@@ -210,14 +181,7 @@ void TfrmMain::buildMenus()
 
     QMenu* config = bar->addMenu(QStringLiteral("&Configuration"));
     config->setObjectName(QStringLiteral("mnuConfiguration"));
-    connect(addCommand(config, QStringLiteral("cmOptions"), QStringLiteral("&Program Options...")), &QAction::triggered, this,
-            [this] {
-                withRight(Right::OPOpn, [this] {
-                    TfrmOptions dialog(m_ops, this);
-                    dialog.exec();
-                    m_inactivity->setIdleMinutes(Options().APIdleMins);
-                });
-            });
+    addCommand(config, QStringLiteral("cmOptions"), QStringLiteral("&Program Options..."));
     addCommand(config, QStringLiteral("cmLogForm"), QStringLiteral("Flight Log Form..."));
     config->addSeparator();
     QMenu* editing = config->addMenu(QStringLiteral("Editing Options..."));
@@ -236,15 +200,40 @@ void TfrmMain::buildMenus()
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    connect(addCommand(help, QStringLiteral("hmContents"), QStringLiteral("Contents")), &QAction::triggered, this,
-            [this] { ui::HelpViewer::show(kMainHelpContext, this); });
-    connect(addCommand(help, QStringLiteral("hmAbout"), QStringLiteral("&About Wingledger")), &QAction::triggered, this,
-            &TfrmMain::showAbout);
+    addCommand(help, QStringLiteral("hmContents"), QStringLiteral("Contents"));
+    addCommand(help, QStringLiteral("hmAbout"), QStringLiteral("&About Wingledger"));
     help->addSeparator();
     addCommand(help, QStringLiteral("hmProblem"), QStringLiteral("File a Problem Report..."));
+}
 
-    for (const char* name : kNotYetBuilt)
-        action(QString::fromLatin1(name))->setEnabled(false);
+void TfrmMain::installOwnCommands()
+{
+    const std::pair<const char*, void (TfrmMain::*)()> own[] = {
+        {"fmDBMaint", &TfrmMain::setDataPath}, {"fmLogin", &TfrmMain::loginNewUser}, {"fmExit", &TfrmMain::exitCommand},
+        {"amTZRefresh", &TfrmMain::refreshTimeZones}, {"hmAbout", &TfrmMain::showAbout}};
+    for (const auto& [name, command] : own)
+        setHandler(QString::fromLatin1(name), [this, command = command] { (this->*command)(); });
+    setHandler(QStringLiteral("fmPswd"), [this] { ChangePassword(m_ops, *m_prompts); });
+    setHandler(QStringLiteral("cmOptions"), [this] {
+        withRight(Right::OPOpn, [this] {
+            TfrmOptions dialog(m_ops, this);
+            dialog.exec();
+            m_inactivity->setIdleMinutes(Options().APIdleMins);
+        });
+    });
+    setHandler(QStringLiteral("hmContents"), [this] { ui::HelpViewer::show(kMainHelpContext, this); });
+}
+
+void TfrmMain::setHandler(const QString& command, std::function<void()> handler)
+{
+    QAction* a = action(command);
+    Q_ASSERT_X(a, "TfrmMain::setHandler", "no such command");
+    if (!a)
+        return;
+    disconnect(a, &QAction::triggered, this, nullptr);
+    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { guarded(handler); });
+    a->setEnabled(true);
+    updateButtons();
 }
 
 void TfrmMain::buildToolBar()
@@ -395,7 +384,26 @@ void TfrmMain::FormShow()
     m_idleTimer->start();
 }
 
-void TfrmMain::connectData() { ConnectData(m_ops); }
+void TfrmMain::connectData()
+{
+    QList<QAction*> disabled;
+    for (const char* name : {"fmDBMaint", "fmLogin", "fmPswd", "fmExit"}) {
+        QAction* a = action(QString::fromLatin1(name));
+        if (a->isEnabled()) {
+            a->setEnabled(false);
+            disabled << a;
+        }
+    }
+    updateButtons();
+    m_connecting = true;
+    const auto restore = qScopeGuard([&] {
+        m_connecting = false;
+        for (QAction* a : std::as_const(disabled))
+            a->setEnabled(true);
+        updateButtons();
+    });
+    ConnectData(m_ops);
+}
 
 void TfrmMain::CloseAllForms()
 {
@@ -485,6 +493,10 @@ void TfrmMain::exitCommand() { close(); }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    if (m_connecting) {
+        event->ignore(); // the data being prepared is still in use
+        return;
+    }
     if (!m_closingForIdle && !m_quitting
         && !dialogs().askOkCancel(MessageTone::Question, QStringLiteral("Shutting down Wingledger"))) {
         event->ignore();

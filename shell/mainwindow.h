@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/commandregistry.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
@@ -23,8 +25,8 @@ class TdmOps;
 
 // The operations program's main window: a full-width strip with the menu, the toolbar
 // and the status bar from which every other window opens; the editing toggles; the
-// inactivity timer.
-class TfrmMain : public QMainWindow {
+// inactivity timer. The subsystems take over their commands through the command registry.
+class TfrmMain : public QMainWindow, public ui::CommandRegistry {
     Q_OBJECT
     Q_PROPERTY(TWindowState WindowState READ windowStateSetting WRITE setWindowStateSetting)
 public:
@@ -48,6 +50,8 @@ public:
     void CloseIdleWindows();
 
     QAction* action(const QString& name) const { return m_actions.value(name); }
+    void setHandler(const QString& command, std::function<void()> handler) override;
+    QWidget* commandWindow() override { return this; }
     InactivityMonitor& inactivity() const { return *m_inactivity; }
     ui::TIniOut& settings() const { return *m_iniMain; }
     TWindowState windowStateSetting() const;
@@ -61,9 +65,11 @@ private:
     QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& hint = {});
     QAction* addToggle(QMenu* menu, const QString& name, const QString& caption, bool checked, const QString& hint = {});
     void buildMenus();
+    void installOwnCommands();
     void buildToolBar();
     void buildStatusBar();
     void copyToggles();
+    // Connects and prepares the data; nothing can disconnect while that runs.
     void connectData();
     void refreshTimeZones();
     void setDataPath();
@@ -89,6 +95,7 @@ private:
     ui::TIniOut* m_iniMain = nullptr;
     bool m_closingForIdle = false;
     bool m_quitting = false;
+    bool m_connecting = false;
     std::unique_ptr<LoginPrompts> m_ownPrompts;
     LoginPrompts* m_prompts = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "qtdialogs.h"
 
+#include "helpviewer.h"
 #include "workingwindow.h"
 
 #include <QApplication>
@@ -30,6 +31,19 @@ QMessageBox::Icon iconOf(MessageTone tone)
     }
     return QMessageBox::Information;
 }
+
+// The Help button opens the page over the box, which stays up: the button is taken
+// out of the box's own handling, which would close it.
+int runBox(QMessageBox& box, int helpContext)
+{
+    if (helpContext > 0) {
+        auto* help = box.addButton(QMessageBox::Help);
+        help->setObjectName(QStringLiteral("btnHelp"));
+        QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(help, &QAbstractButton::clicked, &box, [&box, helpContext] { HelpViewer::show(helpContext, &box); });
+    }
+    return box.exec();
+}
 } // namespace
 
 QtDialogs::QtDialogs() { setDialogs(this); }
@@ -40,26 +54,26 @@ QtDialogs::~QtDialogs()
     setDialogs(nullptr);
 }
 
-void QtDialogs::message(MessageTone tone, const QString& text, const QString& caption)
+void QtDialogs::message(MessageTone tone, const QString& text, const QString& caption, int helpContext)
 {
     if (tone == MessageTone::Error)
         beep();
     QMessageBox box(iconOf(tone), titleOr(caption), text, QMessageBox::Ok, parentWindow());
-    box.exec();
+    runBox(box, helpContext);
 }
 
-bool QtDialogs::askYesNo(MessageTone tone, const QString& text, const QString& caption)
+bool QtDialogs::askYesNo(MessageTone tone, const QString& text, const QString& caption, int helpContext)
 {
     QMessageBox box(iconOf(tone), titleOr(caption), text, QMessageBox::Yes | QMessageBox::No, parentWindow());
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return runBox(box, helpContext) == QMessageBox::Yes;
 }
 
-bool QtDialogs::askOkCancel(MessageTone tone, const QString& text, const QString& caption)
+bool QtDialogs::askOkCancel(MessageTone tone, const QString& text, const QString& caption, int helpContext)
 {
     QMessageBox box(iconOf(tone), titleOr(caption), text, QMessageBox::Ok | QMessageBox::Cancel, parentWindow());
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    return runBox(box, helpContext) == QMessageBox::Ok;
 }
 
 std::optional<QString> QtDialogs::inputText(const QString& caption, const QString& prompt, const QString& initial,
@@ -120,6 +134,7 @@ void QtDialogs::showWorking(const QString& caption, const QString& status, bool 
                             bool showAbort)
 {
     hideWorking();
+    m_inputBlock = std::make_unique<InputBlock>();
     m_working = new WorkingWindow(caption, status, showProgress, animation != Animation::None, showAbort);
     m_working->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -149,6 +164,7 @@ void QtDialogs::hideWorking()
 {
     delete m_working;
     m_working = nullptr;
+    m_inputBlock.reset();
 }
 
 } // namespace wg::ui

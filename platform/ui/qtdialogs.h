@@ -1,8 +1,10 @@
 #pragma once
 
+#include "inputblock.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QPointer>
+#include <memory>
 
 namespace wg::ui {
 
@@ -16,9 +18,9 @@ public:
     QtDialogs();
     ~QtDialogs() override;
 
-    void message(MessageTone tone, const QString& text, const QString& caption) override;
-    bool askYesNo(MessageTone tone, const QString& text, const QString& caption) override;
-    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption) override;
+    void message(MessageTone tone, const QString& text, const QString& caption, int helpContext) override;
+    bool askYesNo(MessageTone tone, const QString& text, const QString& caption, int helpContext) override;
+    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption, int helpContext) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
                                      bool masked) override;
     std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& filter) override;
@@ -41,6 +43,8 @@ public:
 
 private:
     QPointer<WorkingWindow> m_working;
+    // The windows behind the progress window take no input while it is up.
+    std::unique_ptr<InputBlock> m_inputBlock;
 };
 
 } // namespace wg::ui

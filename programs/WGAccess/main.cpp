@@ -3,6 +3,7 @@
 #include "access/logindialogs.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/guarded.h"
+#include "platform/ui/guardedapplication.h"
 #include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
@@ -11,7 +12,7 @@
 // users window until it closes.
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    wg::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("WGAccess"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-WGAccess"));

@@ -2,7 +2,10 @@
 #include "platform/db/connection.h"
 #include "platform/os/folders.h"
 #include "platform/os/singleinstance.h"
+#include "platform/ui/guardedapplication.h"
 #include "platform/ui/qtdialogs.h"
+#include "programs/composition/subsystemcommands.h"
+#include "programs/composition/subsystemrules.h"
 #include "shell/banner.h"
 #include "shell/mainwindow.h"
 
@@ -14,7 +17,7 @@
 // The operations program.
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    wg::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wingldgr"));
     QApplication::setApplicationDisplayName(QStringLiteral("Wingledger"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
@@ -36,8 +39,10 @@ int main(int argc, char* argv[])
     banner->show();
     banner->setProgress(15);
     wg::TdmOps ops;
+    const wg::SubsystemRules rules = wg::InstallRules(ops);
     banner->setProgress(45);
     wg::TfrmMain mainWindow(ops);
+    wg::InstallCommands(ops, rules, mainWindow);
     banner->setProgress(100);
     banner.reset();
 

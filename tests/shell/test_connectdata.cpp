@@ -287,6 +287,35 @@ TEST_P(StartUp, WithoutUsersEveryoneHasEveryRight)
     window.close();
 }
 
+TEST_P(StartUp, ACommandThatFailsIsToldAndTheProgramGoesOn)
+{
+    addUser(QStringLiteral("BAKER"), QStringLiteral("SECRET"), {});
+    prompts.logins.push_back(LoginEntry{QStringLiteral("BAKER"), QStringLiteral("SECRET")});
+    TfrmMain window(*ops, &prompts);
+    window.show();
+    window.FormShow();
+    ASSERT_TRUE(window.isVisible());
+
+    // Another workstation holds the user's record while he changes his password.
+    const auto other = Connection::open(ops->DataPath);
+    Table users(other.get(), QStringLiteral("REGS"));
+    users.setIndexName(QStringLiteral("PRIMARY"));
+    users.open();
+    ASSERT_TRUE(users.findKey({QStringLiteral("BAKER")}));
+    users.edit();
+    prompts.newPasswords.push_back(NewPasswordEntry{QStringLiteral("SECRET"), QStringLiteral("NEWER")});
+    dialogs.clear();
+    EXPECT_NO_THROW(window.action(QStringLiteral("fmPswd"))->trigger());
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().value(0).tone, MessageTone::Error);
+    EXPECT_FALSE(dialogs.texts().value(0).contains(QLatin1String("5035"))) << dialogs.texts().value(0).toStdString();
+    EXPECT_TRUE(window.isVisible());
+    users.cancel();
+
+    dialogs.answerYesNo(true);
+    window.close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Local, StartUp, ::testing::Values(test::TestBackend::SQLite), test::backendName);
 
 } // namespace

@@ -121,7 +121,12 @@ TEST_F(MainWindow, ClosingAsksFirst)
 #include "shell/dataconnection.h"
 #include "shell/datafolderdialog.h"
 
+#include "platform/ui/inputblock.h"
+#include "programs/composition/subsystemcommands.h"
+#include "programs/composition/subsystemrules.h"
+
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -183,6 +188,62 @@ TEST_F(MainWindow, DataFileLocationChecksAServerAddressByConnecting)
     QString registered;
     ASSERT_TRUE(GetAliasPath(kDataAlias, registered));
     EXPECT_EQ(registered, server);
+}
+
+TEST_F(MainWindow, LongWorkTakesNoInputExceptThatOfItsOwnWindow)
+{
+    auto block = std::make_unique<ui::InputBlock>();
+    QPushButton cancel(QStringLiteral("Cancel")); // the progress window, shown after the work began
+    cancel.show();
+    bool cancelled = false;
+    QObject::connect(&cancel, &QPushButton::clicked, [&] { cancelled = true; });
+    auto* exit = window->findChild<QToolButton*>(QStringLiteral("ToolButton1"));
+    ASSERT_TRUE(exit && exit->isEnabled());
+
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QTest::keyClick(window.get(), Qt::Key_X, Qt::AltModifier);
+    window->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible()) << "the window behind the work stays";
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    QTest::mouseClick(&cancel, Qt::LeftButton);
+    EXPECT_TRUE(cancelled) << "the work's own Cancel still works";
+
+    block.reset();
+    dialogs.answerYesNo(false);
+    QTest::mouseClick(exit, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Shutting down Wingledger")}) << "input works again afterwards";
+}
+
+TEST_F(MainWindow, AnErrorThatEscapesAnEventHandlerIsToldAndTheLoopGoesOn)
+{
+    struct Throwing : QObject {
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::User)
+                throw std::runtime_error("The record is locked by another user");
+            return QObject::event(e);
+        }
+    } target;
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    EXPECT_NO_THROW(QCoreApplication::processEvents());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("The record is locked by another user")});
+    EXPECT_EQ(dialogs.shown().value(0).tone, MessageTone::Error);
+}
+
+TEST_F(MainWindow, CommandsOfTheSubsystemsAreTheirsAndTheRestStayShutUntilBuilt)
+{
+    auto enabled = [this](const char* name) { return window->action(QString::fromLatin1(name))->isEnabled(); };
+    EXPECT_FALSE(enabled("lmAirports")) << "nobody took the command over";
+    EXPECT_TRUE(enabled("fmExit"));
+    EXPECT_TRUE(enabled("cmAllowStickyEdit")) << "toggles need no handler";
+    const SubsystemRules rules = InstallRules(*ops);
+    InstallCommands(*ops, rules, *window);
+    for (const char* name : {"lmAirports", "lmTypes", "lmCategories", "lmClasses", "lmActions", "lmDelay", "lmGAMA",
+                             "lmCustomers", "lmPayTypes"})
+        EXPECT_TRUE(enabled(name)) << name;
+    for (const char* name : {"lmFlitLog", "lmAircraft", "lmPilot", "lmRoutes", "amLaunch", "rmStandardReports"})
+        EXPECT_FALSE(enabled(name)) << name;
 }
 
 TEST_F(MainWindow, DataFileLocationIsReadOnlyWithoutTheRight)

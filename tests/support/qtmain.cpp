@@ -1,5 +1,7 @@
-// Test entry point for tests that make widgets: one QApplication (offscreen in CTest).
-#include <QApplication>
+// Test entry point for tests that make widgets: one application as the programs make it
+// (offscreen in CTest).
+#include "platform/ui/guardedapplication.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -7,7 +9,7 @@ int main(int argc, char** argv)
     // Widget tests never need a display, also when the build lists them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    wg::ui::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -14,10 +14,11 @@
 #include "shell/datafolderdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/optionsdialog.h"
-#include "lists/airportrules.h"
 #include "lists/dlgitems.h"
 #include "lists/frmairports.h"
 #include "platform/ui/workingwindow.h"
+#include "programs/composition/subsystemcommands.h"
+#include "programs/composition/subsystemrules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +65,9 @@ int main(int argc, char* argv[])
     dialogs.answerYesNo(true); // create the default data folder
 
     wg::TdmOps ops;
+    const wg::SubsystemRules rules = wg::InstallRules(ops);
     wg::TfrmMain mainWindow(ops);
+    wg::InstallCommands(ops, rules, mainWindow);
     mainWindow.resize(1024, mainWindow.height());
     wg::ConnectData(ops);
     mainWindow.EnableMenu(ops.isConnected());
@@ -114,8 +117,7 @@ int main(int argc, char* argv[])
     }
 
     {
-        auto* rules = ops.findChild<wg::AirportRules*>();
-        wg::TfrmAirports airports(ops, *rules);
+        wg::TfrmAirports airports(ops, *rules.airports);
         ops.table(QStringLiteral("tblAirports")).findNearest({QStringLiteral("KDEN")});
         ok = save(airports, out, QStringLiteral("airports")) && ok;
         airports.done(QDialog::Accepted);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+
+namespace wg::ui {
+
+// The application of the programs with windows: an error that escapes an event handler
+// is told in an error box and the program goes on, instead of leaving the event loop.
+// Commands run under their own guard; this is the last one.
+class GuardedApplication : public QApplication {
+    Q_OBJECT
+public:
+    GuardedApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace wg::ui

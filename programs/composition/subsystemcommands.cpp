@@ -1,0 +1,13 @@
+#include "subsystemcommands.h"
+
+#include "programs/composition/subsystemrules.h"
+#include "lists/listcommands.h"
+
+namespace wg {
+
+void InstallCommands(TdmOps& ops, const SubsystemRules& rules, ui::CommandRegistry& commands)
+{
+    InstallListCommands(ops, *rules.airports, commands);
+}
+
+} // namespace wg

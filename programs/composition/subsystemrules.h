@@ -1,0 +1,18 @@
+#pragma once
+
+namespace wg {
+
+class AirportRules;
+class TdmOps;
+
+// The rules objects of every subsystem, owned by the data module they are installed on.
+struct SubsystemRules {
+    AirportRules* airports = nullptr;
+};
+
+// The composition root of the rules: each subsystem installs its rules on the module. This
+// and InstallCommands are the only code that knows every subsystem; a new subsystem adds
+// one line to each.
+SubsystemRules InstallRules(TdmOps& ops);
+
+} // namespace wg
