@@ -14,6 +14,7 @@
 #include "schema/tables.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <algorithm>
 #include <cmath>
@@ -38,11 +39,12 @@ void report(const QString& text)
         progressHook()(text);
 }
 
-// The update runs on the user-interface thread: keep the window alive between records.
+// The update runs on the user-interface thread: keep the windows painted between records,
+// but take no user input while the data is half updated.
 void pumpMessages()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // "Set": written unless it holds the value already, so unchanged records are not rewritten.
