@@ -165,6 +165,11 @@ void Connection::ensureCatalog()
                        "\"TAG\" VARCHAR(128) NOT NULL, \"TAG_NO\" INTEGER NOT NULL, "
                        "\"EXPRESSION\" TEXT NOT NULL, \"CONDITION\" TEXT, "
                        "\"OPTIONS\" INTEGER NOT NULL, PRIMARY KEY (\"TABLE_NAME\", \"TAG\"))"));
+    // The last AUTOINC number given per field; PostgreSQL keeps these in sequences.
+    if (backend() == Backend::SQLite)
+        run(QStringLiteral("CREATE TABLE IF NOT EXISTS \"WG_SEQUENCES\" (\"TABLE_NAME\" VARCHAR(128) NOT NULL, "
+                           "\"FIELD_NAME\" VARCHAR(128) NOT NULL, \"LAST_VALUE\" INTEGER NOT NULL, "
+                           "PRIMARY KEY (\"TABLE_NAME\", \"FIELD_NAME\"))"));
 }
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_connectionName, false); }

@@ -1,5 +1,6 @@
 #include "dialect.h"
 
+#include "connection.h"
 #include "dberror.h"
 
 #include <QByteArray>
@@ -314,6 +315,78 @@ QString Dialect::logicalLiteral(bool value) const
     if (m_backend == Backend::PostgreSQL)
         return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString Dialect::sequenceName(const QString& table, const FieldDef& field) const
+{
+    // Quoted for a regclass parameter; WG_ names are never tables of the structure file.
+    return quoteIdent(QStringLiteral("WG_SEQ__%1__%2").arg(table.toUpper(), field.name.toUpper()));
+}
+
+void Dialect::createAutoInc(Connection& connection, const QString& table, const FieldDef& field) const
+{
+    if (m_backend != Backend::PostgreSQL)
+        return;
+    // A sequence left by an earlier table of this name keeps counting: a rebuilt table
+    // never gives a number twice.
+    connection.run(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1").arg(sequenceName(table, field)));
+    m_sequencesReady.insert(sequenceName(table, field));
+}
+
+void Dialect::ensureSequence(Connection& connection, const QString& table, const FieldDef& field) const
+{
+    const QString sequence = sequenceName(table, field);
+    if (m_sequencesReady.contains(sequence))
+        return;
+    if (connection.scalar(QStringLiteral("SELECT to_regclass(?)"), {sequence}).isNull()) {
+        // A table made before numbers came from a sequence: its sequence starts past the
+        // highest number. Made on a connection of its own and committed at once, so no
+        // open transaction here holds it from other workstations; the one that loses a
+        // race to make it finds it made.
+        const auto own = Connection::openServer(connection.location());
+        try {
+            Transaction transaction(*own);
+            own->run(QStringLiteral("CREATE SEQUENCE %1").arg(sequence));
+            own->run(QStringLiteral("SELECT setval(CAST(? AS regclass), COALESCE(MAX(%1), 0) + 1, false) FROM %2")
+                         .arg(column(field.name), quoteIdent(table)),
+                     {sequence});
+            transaction.commit();
+        } catch (const DbError&) {
+            if (own->scalar(QStringLiteral("SELECT to_regclass(?)"), {sequence}).isNull())
+                throw;
+        }
+    }
+    m_sequencesReady.insert(sequence);
+}
+
+QVariant Dialect::nextAutoInc(Connection& connection, const QString& table, const FieldDef& field) const
+{
+    if (m_backend == Backend::PostgreSQL) {
+        ensureSequence(connection, table, field);
+        return connection.scalar(QStringLiteral("SELECT nextval(CAST(? AS regclass))"), {sequenceName(table, field)});
+    }
+    // One writer at a time: the counter moves inside the insert's own write transaction.
+    // It also passes any higher number written directly.
+    connection.run(QStringLiteral("INSERT OR IGNORE INTO \"WG_SEQUENCES\" (\"TABLE_NAME\", \"FIELD_NAME\", "
+                                  "\"LAST_VALUE\") VALUES (?, ?, 0)"),
+                   {table.toUpper(), field.name.toUpper()});
+    return connection.scalar(QStringLiteral("UPDATE \"WG_SEQUENCES\" SET \"LAST_VALUE\" = MAX(\"LAST_VALUE\", "
+                                            "(SELECT COALESCE(MAX(%1), 0) FROM %2)) + 1 "
+                                            "WHERE \"TABLE_NAME\" = ? AND \"FIELD_NAME\" = ? RETURNING \"LAST_VALUE\"")
+                                 .arg(column(field.name), quoteIdent(table)),
+                             {table.toUpper(), field.name.toUpper()});
+}
+
+void Dialect::syncAutoInc(Connection& connection, const QString& table, const FieldDef& field) const
+{
+    if (m_backend != Backend::PostgreSQL)
+        return; // the local counter looks at the highest number on every insert
+    ensureSequence(connection, table, field);
+    const QString sequence = sequenceName(table, field);
+    connection.run(QStringLiteral("SELECT setval(CAST(? AS regclass), m.top) FROM (SELECT MAX(%1) AS top FROM %2) m, %3 s "
+                                  "WHERE m.top >= s.last_value")
+                       .arg(column(field.name), quoteIdent(table), sequence),
+                   {sequence});
 }
 
 QString Dialect::trim(const QString& sql, const char* which) const

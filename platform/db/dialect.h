@@ -3,9 +3,12 @@
 #include "fielddef.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QVariant>
 
 namespace wg::db {
+
+class Connection;
 
 enum class Backend { SQLite, PostgreSQL };
 
@@ -52,6 +55,15 @@ public:
     bool isNullKeyValue(ValueKind kind, const QVariant& stored) const;
     QString logicalLiteral(bool value) const;
 
+    // AUTOINC numbers come from the engine, unique among workstations and never given
+    // twice: a deleted top number stays used. The next number of a field, bound into the
+    // insert; on SQLite inside the write transaction of that insert.
+    void createAutoInc(Connection& connection, const QString& table, const FieldDef& field) const;
+    QVariant nextAutoInc(Connection& connection, const QString& table, const FieldDef& field) const;
+    bool numbersInWriteTransaction() const { return m_backend == Backend::SQLite; }
+    // Moves the numbering past numbers written directly (copied records, given values).
+    void syncAutoInc(Connection& connection, const QString& table, const FieldDef& field) const;
+
     QString upper(const QString& sql) const { return QStringLiteral("UPPER(%1)").arg(sql); }
     QString lower(const QString& sql) const { return QStringLiteral("LOWER(%1)").arg(sql); }
     QString trim(const QString& sql, const char* which) const;
@@ -68,7 +80,11 @@ public:
     }
 
 private:
+    QString sequenceName(const QString& table, const FieldDef& field) const;
+    void ensureSequence(Connection& connection, const QString& table, const FieldDef& field) const;
+
     Backend m_backend;
+    mutable QSet<QString> m_sequencesReady;
 };
 
 } // namespace wg::db

@@ -80,6 +80,8 @@ void createTable(Connection& connection, const QString& table, const QList<Field
         connection.run(QStringLiteral("INSERT INTO \"WG_FIELDS\" (\"TABLE_NAME\", \"FIELD_NO\", \"FIELD_NAME\", "
                                       "\"FIELD_TYPE\", \"FIELD_LENGTH\", \"FIELD_DECIMALS\") VALUES (?, ?, ?, ?, ?, ?)"),
                        {name, ++number, def.name, typeWord(def.type), def.length, def.decimals});
+        if (def.type == FieldType::AutoInc)
+            connection.dialect().createAutoInc(connection, name, def);
     }
     transaction.commit();
     connection.forgetStatements();
@@ -227,7 +229,8 @@ int copyRecords(Connection& source, const QString& sourceTable, Connection& targ
 
     // A private query: the source may be the target's own connection.
     QSqlQuery read(source.database());
-    read.setForwardOnly(true);
+    // PostgreSQL streams a forward-only read, which a write on the same connection would cut off.
+    read.setForwardOnly(&source != &target);
     if (!read.exec(selectAllSql(source, sourceTable, from)))
         throw DbError::fromSql(read.lastError(), QStringLiteral("reading %1").arg(normalizeTableName(sourceTable)));
 
@@ -243,6 +246,9 @@ int copyRecords(Connection& source, const QString& sourceTable, Connection& targ
         target.run(insert, values);
         ++count;
     }
+    for (const Pair& p : pairs)
+        if (p.targetDef.type == FieldType::AutoInc)
+            target.dialect().syncAutoInc(target, normalizeTableName(targetTable), p.targetDef);
     transaction.commit();
     return count;
 }

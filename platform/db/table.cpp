@@ -1016,15 +1016,21 @@ void Table::writeRecord()
     if (m_state == State::Insert) {
         QStringList columns;
         QStringList values;
+        std::optional<Transaction> numbering;
+        QList<const FieldDef*> givenNumbers;
         for (int i = 0; i < m_dataFieldCount; ++i) {
             const FieldDef& def = m_defs[i];
             columns << Dialect::column(def.name);
+            values << dialect.typedParam(valueKind(def.type));
             if (def.type == FieldType::AutoInc && m_buffer[i].isNull()) {
-                values << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2)")
-                              .arg(Dialect::column(def.name), Dialect::quoteIdent(m_sqlName));
+                // An outer transaction is left alone: a refused insert must not doom it.
+                if (!numbering && dialect.numbersInWriteTransaction() && !m_connection->inTransaction())
+                    numbering.emplace(*m_connection);
+                params << dialect.nextAutoInc(*m_connection, m_sqlName, def);
                 continue;
             }
-            values << dialect.typedParam(valueKind(def.type));
+            if (def.type == FieldType::AutoInc)
+                givenNumbers << &def;
             params << Dialect::toStorage(def.type, m_buffer[i]);
         }
         QSqlQuery& q = m_connection->run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
@@ -1033,6 +1039,10 @@ void Table::writeRecord()
                                          params);
         m_rowId = q.next() ? q.value(0).toLongLong() : -1;
         q.finish();
+        for (const FieldDef* def : givenNumbers)
+            dialect.syncAutoInc(*m_connection, m_sqlName, *def);
+        if (numbering)
+            numbering->commit();
     } else {
         // Only the fields changed here are written: another table object of this
         // connection may have changed others of the same record meanwhile.

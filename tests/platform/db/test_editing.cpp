@@ -291,6 +291,75 @@ TEST_P(Editing, AutoIncrementFieldsNumberNewRecords)
     }
 }
 
+TEST_P(Editing, AutoIncrementNumbersAreNeverReused)
+{
+    // A table as earlier versions made it: a plain integer column numbered from its maximum.
+    db().run(QStringLiteral("CREATE TABLE \"CURRENCY\" (%1, \"CUR_NO\" INTEGER, \"PILOT_NO\" %2)")
+                 .arg(db().dialect().rowIdDefinition(), GetParam() == test::TestBackend::SQLite ? QStringLiteral("TEXT") : QStringLiteral("VARCHAR(15)")));
+    int number = 0;
+    for (const auto& [name, type, length] : {std::tuple{"Cur_No", "AUTOINC", 4}, std::tuple{"Pilot_No", "CHARACTER", 15}})
+        db().run(QStringLiteral("INSERT INTO \"WG_FIELDS\" (\"TABLE_NAME\", \"FIELD_NO\", \"FIELD_NAME\", \"FIELD_TYPE\", "
+                                "\"FIELD_LENGTH\", \"FIELD_DECIMALS\") VALUES ('CURRENCY', ?, ?, ?, ?, 0)"),
+                 {++number, QString::fromLatin1(name), QString::fromLatin1(type), length});
+    for (int i = 1; i <= 5; ++i)
+        test::insertRow(db(), QStringLiteral("CURRENCY"), {{QStringLiteral("Cur_No"), i}});
+
+    Table t(&db(), QStringLiteral("CURRENCY"));
+    t.setIndexFieldNames(QStringLiteral("Cur_No"));
+    t.open();
+    auto appendOne = [&t] {
+        t.append();
+        t.field(QStringLiteral("Pilot_No"))->setValue(QStringLiteral("P"));
+        t.post();
+        return t.field(QStringLiteral("Cur_No"))->asInteger();
+    };
+    EXPECT_EQ(appendOne(), 6) << "numbering goes on past the records already there";
+    t.last();
+    t.deleteRecord();
+    EXPECT_EQ(appendOne(), 7) << "the deleted top number is not given again";
+
+    // Records copied in with their numbers (a rebuild, an import) move the numbering past them.
+    schema::createTable(db(), QStringLiteral("CURCOPY"), schema::tableFields(db(), QStringLiteral("CURRENCY")));
+    test::insertRow(db(), QStringLiteral("CURRENCY"), {{QStringLiteral("Cur_No"), 40}});
+    EXPECT_EQ(schema::copyRecords(db(), QStringLiteral("CURRENCY"), db(), QStringLiteral("CURCOPY")), 7);
+    Table copy(&db(), QStringLiteral("CURCOPY"));
+    copy.open();
+    copy.append();
+    copy.post();
+    EXPECT_EQ(copy.field(QStringLiteral("Cur_No"))->asInteger(), 41);
+}
+
+TEST_P(Editing, AutoIncrementNumbersOfTwoWorkstationsDiffer)
+{
+    if (GetParam() == test::TestBackend::SQLite)
+        GTEST_SKIP() << "a local folder has one writer at a time";
+    schema::createTable(db(), QStringLiteral("CURRENCY"), parseFieldList(QStringLiteral("Cur_No,AUTOINC,4,0;Pilot_No,CHARACTER,15,0;")));
+    const auto other = connectAgain();
+    Table mine(&db(), QStringLiteral("CURRENCY"));
+    Table theirs(other.get(), QStringLiteral("CURRENCY"));
+    mine.open();
+    theirs.open();
+    QList<int> numbers;
+    {
+        // Both insert inside open transactions, neither seeing the other's record.
+        Transaction first(db());
+        Transaction second(*other);
+        for (int i = 0; i < 3; ++i) {
+            for (Table* t : {&mine, &theirs}) {
+                t->append();
+                t->field(QStringLiteral("Pilot_No"))->setValue(QStringLiteral("P"));
+                t->post();
+                numbers << t->field(QStringLiteral("Cur_No"))->asInteger();
+            }
+        }
+        first.commit();
+        second.commit();
+    }
+    EXPECT_EQ(QSet<int>(numbers.cbegin(), numbers.cend()).size(), numbers.size()) << numbers.size();
+    mine.refresh();
+    EXPECT_EQ(mine.recordCount(), 6);
+}
+
 TEST_P(Editing, TwoTableObjectsOnOneRecordKeepEachOthersChanges)
 {
     auto first = openFlights(db());
