@@ -88,10 +88,19 @@ std::unique_ptr<Connection> Connection::openLocalFolder(const QString& folder)
     const QString absolute = QDir(folder).absolutePath();
     if (!QFileInfo(absolute).isDir())
         throw DbError(ErrorCode::NoSuchTable, QStringLiteral("Data folder %1 does not exist").arg(absolute));
+    // Locks on a network share do not reach the other workstations, and SQLite there
+    // risks the file itself.
+    const QString fileSystem = fileSystemType(absolute);
+    if (isNetworkFileSystem(fileSystem))
+        throw DbError(ErrorCode::General,
+                      QStringLiteral("The data folder %1 is on a network file system (%2). Several workstations share "
+                                     "data through a PostgreSQL server: set the data path to "
+                                     "postgresql://host[:port]/database.")
+                          .arg(absolute, fileSystem));
     std::unique_ptr<Connection> c(new Connection(Kind::LocalFolder, Backend::SQLite, absolute));
     const QString file = QDir(absolute).filePath(databaseFileName());
     c->openSqlite(file);
-    c->m_locks = LockManager::forLocalDatabase(QFileInfo(file).canonicalFilePath());
+    c->m_locks = LockManager::forLockFile(QDir(absolute).filePath(lockFileName()));
 
     // A presence file per running program, held for the connection's life.
     QDir().mkpath(presenceFolder(absolute));

@@ -41,6 +41,8 @@ public:
 
     static bool isServerUri(const QString& location);
     static QString databaseFileName() { return QStringLiteral("wingldgr.db"); }
+    // Record locks and table use of a local folder, held by every program on it.
+    static QString lockFileName() { return databaseFileName() + QStringLiteral("-lock"); }
 
     // Server sessions carry this name so that the data manager can count them.
     static void setApplicationName(const QString& name);
