@@ -7,15 +7,15 @@ namespace wg {
 namespace {
 class LoggingDialogs final : public Dialogs {
 public:
-    void message(MessageTone, const QString& text, const QString&) override { qWarning().noquote() << text; }
-    bool askYesNo(MessageTone, const QString& text, const QString&) override
+    void message(MessageTone, const QString& text, const QString&, int) override { qWarning().noquote() << text; }
+    bool askYesNo(MessageTone, const QString& text, const QString&, int) override
     {
         qWarning().noquote() << text << "(answered No: no dialogs service)";
         return false;
     }
-    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption) override
+    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption, int helpContext) override
     {
-        return askYesNo(tone, text, caption);
+        return askYesNo(tone, text, caption, helpContext);
     }
     std::optional<QString> inputText(const QString&, const QString&, const QString&, bool) override
     {

@@ -14,10 +14,12 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    virtual void message(MessageTone tone, const QString& text, const QString& caption = {}) = 0;
-    virtual bool askYesNo(MessageTone tone, const QString& text, const QString& caption = {}) = 0;
+    // A box given a help context (above 0) has a Help button that opens that help page
+    // and leaves the box up.
+    virtual void message(MessageTone tone, const QString& text, const QString& caption = {}, int helpContext = 0) = 0;
+    virtual bool askYesNo(MessageTone tone, const QString& text, const QString& caption = {}, int helpContext = 0) = 0;
     // OK and Cancel: true on OK.
-    virtual bool askOkCancel(MessageTone tone, const QString& text, const QString& caption = {}) = 0;
+    virtual bool askOkCancel(MessageTone tone, const QString& text, const QString& caption = {}, int helpContext = 0) = 0;
     // nullopt when cancelled.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                              const QString& initial = {}, bool masked = false) = 0;

@@ -21,14 +21,14 @@ void ScriptedDialogs::clear()
     m_workingLog.clear();
 }
 
-void ScriptedDialogs::message(MessageTone tone, const QString& text, const QString& caption)
+void ScriptedDialogs::message(MessageTone tone, const QString& text, const QString& caption, int helpContext)
 {
-    m_shown.append(Shown{Shown::Kind::Message, tone, text, caption});
+    m_shown.append(Shown{Shown::Kind::Message, tone, text, caption, helpContext});
 }
 
-bool ScriptedDialogs::askYesNo(MessageTone tone, const QString& text, const QString& caption)
+bool ScriptedDialogs::askYesNo(MessageTone tone, const QString& text, const QString& caption, int helpContext)
 {
-    m_shown.append(Shown{Shown::Kind::Question, tone, text, caption});
+    m_shown.append(Shown{Shown::Kind::Question, tone, text, caption, helpContext});
     if (m_yesNo.empty()) {
         ++m_unscripted;
         return false;

@@ -17,6 +17,7 @@ public:
         MessageTone tone = MessageTone::Information;
         QString text;
         QString caption;
+        int helpContext = 0; // of messages and questions
     };
 
     ScriptedDialogs() { setDialogs(this); }
@@ -34,12 +35,12 @@ public:
     bool busy() const { return m_busyDepth > 0; }
     void clear();
 
-    void message(MessageTone tone, const QString& text, const QString& caption) override;
-    bool askYesNo(MessageTone tone, const QString& text, const QString& caption) override;
+    void message(MessageTone tone, const QString& text, const QString& caption, int helpContext = 0) override;
+    bool askYesNo(MessageTone tone, const QString& text, const QString& caption, int helpContext = 0) override;
     // Scripted like Yes/No: a scripted Yes is OK.
-    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption) override
+    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption, int helpContext = 0) override
     {
-        return askYesNo(tone, text, caption);
+        return askYesNo(tone, text, caption, helpContext);
     }
     std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
                                      bool masked) override;

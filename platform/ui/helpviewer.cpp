@@ -2,6 +2,7 @@
 
 #include "platform/os/folders.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -22,10 +23,14 @@ QString HelpViewer::pageFor(int context)
 void HelpViewer::show(int context, QWidget* parent)
 {
     static QPointer<QDialog> window;
+    // The page opens over the window that asks: under a modal box it must be the box's
+    // own, or it would take no input.
+    if (window && window->parentWidget() != parent)
+        delete window.data();
     if (!window) {
         window = new QDialog(parent, Qt::Window);
         window->setObjectName(QStringLiteral("frmHelp"));
-        window->setWindowTitle(QStringLiteral("Wingledger Help"));
+        window->setWindowTitle(QCoreApplication::translate("wg::ui::HelpViewer", "Wingledger Help"));
         window->setAttribute(Qt::WA_DeleteOnClose);
         auto* browser = new QTextBrowser(window);
         browser->setObjectName(QStringLiteral("brwHelp"));
@@ -38,7 +43,8 @@ void HelpViewer::show(int context, QWidget* parent)
     if (QFileInfo::exists(page))
         browser->setSource(QUrl::fromLocalFile(page));
     else
-        browser->setHtml(QStringLiteral("<h2>Wingledger Help</h2><p>The help pages are not installed.</p>"));
+        browser->setHtml(QCoreApplication::translate("wg::ui::HelpViewer",
+                                                     "<h2>Wingledger Help</h2><p>The help pages are not installed.</p>"));
     window->show();
     window->raise();
 }

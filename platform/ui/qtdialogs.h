@@ -18,9 +18,9 @@ public:
     QtDialogs();
     ~QtDialogs() override;
 
-    void message(MessageTone tone, const QString& text, const QString& caption, int helpContext) override;
-    bool askYesNo(MessageTone tone, const QString& text, const QString& caption, int helpContext) override;
-    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption, int helpContext) override;
+    void message(MessageTone tone, const QString& text, const QString& caption, int helpContext = 0) override;
+    bool askYesNo(MessageTone tone, const QString& text, const QString& caption, int helpContext = 0) override;
+    bool askOkCancel(MessageTone tone, const QString& text, const QString& caption, int helpContext = 0) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
                                      bool masked) override;
     std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& filter) override;
