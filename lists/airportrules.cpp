@@ -16,7 +16,7 @@ AirportRules::AirportRules(TdmOps& ops)
         if (!m_ops.AutoPosting) {
             for (const char* required : {"Lat", "Long", "Zone"})
                 if (t.field(QString::fromLatin1(required))->isNull())
-                    throw db::RuleError(QStringLiteral("Latitude, Longitude and Time Zone information must be entered."));
+                    throw db::RuleError(tr("Latitude, Longitude and Time Zone information must be entered."));
         }
     }, this);
 

@@ -12,6 +12,7 @@
 #include "platform/dialogs/guarded.h"
 #include "platform/ui/helpviewer.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -28,11 +29,25 @@ constexpr int kHelpContext = 1005;
 QStringList monthNames()
 {
     // The month names as the dialog has always shown them.
-    return {QStringLiteral("--"),      QStringLiteral("January"),  QStringLiteral("February"),
-            QStringLiteral("March"),   QStringLiteral("April"),    QStringLiteral("May"),
-            QStringLiteral("June"),    QStringLiteral("July"),     QStringLiteral("August"),
-            QStringLiteral("September"), QStringLiteral("Octomber"), QStringLiteral("November"),
-            QStringLiteral("December")};
+    static const char* const names[] = {
+        "--",
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "January"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "February"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "March"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "April"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "May"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "June"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "July"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "August"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "September"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "Octomber"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "November"),
+        QT_TRANSLATE_NOOP("wg::TdlgArpt", "December"),
+    };
+    QStringList list;
+    for (const char* name : names)
+        list << QCoreApplication::translate("wg::TdlgArpt", name);
+    return list;
 }
 
 QVariantList monthNumbers()
@@ -50,7 +65,7 @@ TdlgArpt::TdlgArpt(TdmOps& ops, AirportRules& rules, QWidget* parent)
     , m_rules(rules)
 {
     setObjectName(QStringLiteral("dlgArpt"));
-    setWindowTitle(QStringLiteral("Airport"));
+    setWindowTitle(tr("Airport"));
     db::DataSource* source = &ops.source(QStringLiteral("dtsAirports"));
     db::Table& airports = ops.table(QStringLiteral("tblAirports"));
 
@@ -66,7 +81,7 @@ TdlgArpt::TdlgArpt(TdmOps& ops, AirportRules& rules, QWidget* parent)
             m_rules.tblAirportsInsert();
     };
     m_navigator->onDelete = [this, &airports] {
-        if (CheckRight(m_ops, Right::LIOpn) && ConfirmErase(QStringLiteral("the selected airport record"), false))
+        if (CheckRight(m_ops, Right::LIOpn) && ConfirmErase(tr("the selected airport record"), false))
             DeleteWithRetry(airports, 2, true);
     };
     m_navigator->onEdit = [this, &airports] {
@@ -110,50 +125,50 @@ TdlgArpt::TdlgArpt(TdmOps& ops, AirportRules& rules, QWidget* parent)
     auto* place = new QFormLayout;
     ui::DBEdit* id = text("ID", 80);
     id->setUpperCase(true);
-    place->addRow(QStringLiteral("ID"), id);
-    place->addRow(QStringLiteral("Name"), text("Name", 320));
-    place->addRow(QStringLiteral("City"), text("City", 320));
-    place->addRow(QStringLiteral("State"), text("State", 220));
-    place->addRow(QStringLiteral("Country"), text("Country", 320));
-    place->addRow(QStringLiteral("Time Zone"), number("Zone"));
+    place->addRow(tr("ID"), id);
+    place->addRow(tr("Name"), text("Name", 320));
+    place->addRow(tr("City"), text("City", 320));
+    place->addRow(tr("State"), text("State", 220));
+    place->addRow(tr("Country"), text("Country", 320));
+    place->addRow(tr("Time Zone"), number("Zone"));
     layout->addLayout(place);
 
-    auto* coordinates = new QGroupBox(QStringLiteral("Physical Coordinates"), this);
+    auto* coordinates = new QGroupBox(tr("Physical Coordinates"), this);
     auto* grid = new QGridLayout(coordinates);
-    grid->addWidget(new QLabel(QStringLiteral("Deg")), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Min")), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Sec")), 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Latitiude:")), 1, 0);
+    grid->addWidget(new QLabel(tr("Deg")), 0, 1);
+    grid->addWidget(new QLabel(tr("Min")), 0, 2);
+    grid->addWidget(new QLabel(tr("Sec")), 0, 3);
+    grid->addWidget(new QLabel(tr("Latitiude:")), 1, 0);
     grid->addWidget(number("Lat_D"), 1, 1);
     grid->addWidget(number("Lat_M"), 1, 2);
     grid->addWidget(number("Lat_S"), 1, 3);
-    auto* ns = new ui::DBRadioGroup(QString(), {QStringLiteral("North"), QStringLiteral("South")},
+    auto* ns = new ui::DBRadioGroup(QString(), {tr("North"), tr("South")},
                                     {QStringLiteral("N"), QStringLiteral("S")}, coordinates);
     ns->setObjectName(QStringLiteral("rgLat_NS"));
     ns->bind(source, QStringLiteral("Lat_NS"));
     grid->addWidget(ns, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Longitude:")), 2, 0);
+    grid->addWidget(new QLabel(tr("Longitude:")), 2, 0);
     grid->addWidget(number("Long_D"), 2, 1);
     grid->addWidget(number("Long_M"), 2, 2);
     grid->addWidget(number("Long_S"), 2, 3);
-    auto* ew = new ui::DBRadioGroup(QString(), {QStringLiteral("East"), QStringLiteral("West")},
+    auto* ew = new ui::DBRadioGroup(QString(), {tr("East"), tr("West")},
                                     {QStringLiteral("E"), QStringLiteral("W")}, coordinates);
     ew->setObjectName(QStringLiteral("rgLong_EW"));
     ew->bind(source, QStringLiteral("Long_EW"));
     grid->addWidget(ew, 2, 4);
     layout->addWidget(coordinates);
 
-    auto* perDiem = new QGroupBox(QStringLiteral("Per Diem Calculation Factors"), this);
+    auto* perDiem = new QGroupBox(tr("Per Diem Calculation Factors"), this);
     auto* perDiemGrid = new QGridLayout(perDiem);
-    perDiemGrid->addWidget(new QLabel(QStringLiteral("Hourly Rate")), 0, 0);
+    perDiemGrid->addWidget(new QLabel(tr("Hourly Rate")), 0, 0);
     auto* rate = new ui::DBComboBox(perDiem);
     rate->setObjectName(QStringLiteral("cbxPD_International"));
-    rate->setItems({QStringLiteral("Domestic"), QStringLiteral("International")}, {false, true});
+    rate->setItems({tr("Domestic"), tr("International")}, {false, true});
     rate->bind(source, QStringLiteral("PD_International"));
     perDiemGrid->addWidget(rate, 0, 1);
-    perDiemGrid->addWidget(new QLabel(QStringLiteral("High Overnight-Rate Rate Periods")), 1, 0, 1, 3);
-    perDiemGrid->addWidget(new QLabel(QStringLiteral("Begin")), 2, 1);
-    perDiemGrid->addWidget(new QLabel(QStringLiteral("End")), 2, 2);
+    perDiemGrid->addWidget(new QLabel(tr("High Overnight-Rate Rate Periods")), 1, 0, 1, 3);
+    perDiemGrid->addWidget(new QLabel(tr("Begin")), 2, 1);
+    perDiemGrid->addWidget(new QLabel(tr("End")), 2, 2);
     const char* periods[][2] = {{"PD_HC1_Start", "PD_HC1_End"}, {"PD_HC2_Start", "PD_HC2_End"}};
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 2; ++column) {

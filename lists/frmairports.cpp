@@ -33,24 +33,24 @@ TfrmAirports::TfrmAirports(TdmOps& ops, AirportRules& rules, QWidget* parent)
     , m_rules(rules)
 {
     setObjectName(QStringLiteral("frmAirports"));
-    setWindowTitle(QStringLiteral("Airports"));
+    setWindowTitle(tr("Airports"));
     ops.OpenAirports(true);
     db::DataSource* source = &ops.source(QStringLiteral("dtsAirports"));
     db::Table& airports = ops.table(QStringLiteral("tblAirports"));
 
     auto* layout = new QVBoxLayout(this);
     auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("Search by..."), this));
+    search->addWidget(new QLabel(tr("Search by..."), this));
     m_order = new QComboBox(this);
     m_order->setObjectName(QStringLiteral("cbxSearchOrder"));
-    m_order->setToolTip(QStringLiteral("Change order of airports in list."));
+    m_order->setToolTip(tr("Change order of airports in list."));
     for (const db::IndexDef& index : db::schema::tableIndexes(*ops.adcOps(), QStringLiteral("AIRPORTS")))
         m_order->addItem(index.tag);
     search->addWidget(m_order);
-    search->addWidget(new QLabel(QStringLiteral("... for ..."), this));
+    search->addWidget(new QLabel(tr("... for ..."), this));
     m_search = new ui::IncrementalSearch(this);
     m_search->setObjectName(QStringLiteral("edtSearch"));
-    m_search->setToolTip(QStringLiteral("Type keyword to search for here."));
+    m_search->setToolTip(tr("Type keyword to search for here."));
     m_search->setTable(&airports);
     m_search->setUpperCase(true);
     search->addWidget(m_search, 1);
@@ -64,7 +64,7 @@ TfrmAirports::TfrmAirports(TdmOps& ops, AirportRules& rules, QWidget* parent)
                                   ui::DBNavigator::Refresh, ui::DBNavigator::SetBookmark, ui::DBNavigator::GotoBookmark});
     navigator->onInsert = [this] { insertAirport(); };
     navigator->onDelete = [this, &airports] {
-        if (CheckRight(m_ops, Right::LIOpn) && ConfirmErase(QStringLiteral("the selected airport record"), false))
+        if (CheckRight(m_ops, Right::LIOpn) && ConfirmErase(tr("the selected airport record"), false))
             DeleteWithRetry(airports, 2, true);
     };
     layout->addWidget(navigator);
@@ -72,7 +72,7 @@ TfrmAirports::TfrmAirports(TdmOps& ops, AirportRules& rules, QWidget* parent)
     m_grid = new ui::DBGrid(this);
     m_grid->setObjectName(QStringLiteral("grdAirports"));
     layout->addWidget(m_grid, 1);
-    layout->addWidget(new QLabel(QStringLiteral("(double-click to view or modify airports)"), this));
+    layout->addWidget(new QLabel(tr("(double-click to view or modify airports)"), this));
     connect(m_grid, &ui::DBGrid::recordDoubleClicked, this, &TfrmAirports::openAirport);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
@@ -114,14 +114,20 @@ void TfrmAirports::setSearchOrder(const QString& tag)
     }
     // The field searched leads the grid.
     const QString lead = searchField(tag);
-    QList<ui::GridColumn> columns{{lead, lead == QLatin1String("ID") ? QStringLiteral("ID") : lead, 0}};
-    const std::pair<const char*, const char*> rest[] = {
-        {"ID", "ID"},        {"Name", "Name"},     {"City", "City"},     {"State", "State"},   {"Country", "Country"},
-        {"Zone", "TZ"},      {"Lat_D", "Lat~Deg"}, {"Lat_M", "Lat~Min"}, {"Lat_S", "Lat~Sec"}, {"Lat_NS", "Lat~NS"},
-        {"Long_D", "Lon~Deg"}, {"Long_M", "Lon~Min"}, {"Long_S", "Lon~Sec"}, {"Long_EW", "Lon~EW"}};
-    for (const auto& [field, caption] : rest)
-        if (lead != QLatin1String(field))
-            columns << ui::GridColumn{QString::fromLatin1(field), QString::fromLatin1(caption), 0};
+    const std::pair<const char*, const char*> all[] = {
+        {"ID", QT_TR_NOOP("ID")},           {"Name", QT_TR_NOOP("Name")},       {"City", QT_TR_NOOP("City")},
+        {"State", QT_TR_NOOP("State")},     {"Country", QT_TR_NOOP("Country")}, {"Zone", QT_TR_NOOP("TZ")},
+        {"Lat_D", QT_TR_NOOP("Lat~Deg")},   {"Lat_M", QT_TR_NOOP("Lat~Min")},   {"Lat_S", QT_TR_NOOP("Lat~Sec")},
+        {"Lat_NS", QT_TR_NOOP("Lat~NS")},   {"Long_D", QT_TR_NOOP("Lon~Deg")},  {"Long_M", QT_TR_NOOP("Lon~Min")},
+        {"Long_S", QT_TR_NOOP("Lon~Sec")},  {"Long_EW", QT_TR_NOOP("Lon~EW")}};
+    QList<ui::GridColumn> columns;
+    for (const auto& [field, caption] : all) {
+        const ui::GridColumn column{QString::fromLatin1(field), tr(caption), 0};
+        if (lead == QLatin1String(field))
+            columns.prepend(column);
+        else
+            columns << column;
+    }
     m_grid->setColumns(columns);
     m_search->clear();
     m_search->setFocus();

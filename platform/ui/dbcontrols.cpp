@@ -51,7 +51,7 @@ QVariant typedValue(const db::Field& field, const QString& text)
             return QVariant();
         const QDate date = QDate::fromString(text.trimmed(), qtFormat(field.displayFormat(), QStringLiteral("MM/dd/yyyy")));
         if (!date.isValid())
-            throw db::RuleError(QStringLiteral("'%1' is not a valid date").arg(text));
+            throw db::RuleError(QCoreApplication::translate("wg::ui::DBEdit", "'%1' is not a valid date").arg(text));
         return date;
     }
     case db::ValueKind::Time: {
@@ -59,7 +59,7 @@ QVariant typedValue(const db::Field& field, const QString& text)
             return QVariant();
         const QTime time = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm"));
         if (!time.isValid())
-            throw db::RuleError(QStringLiteral("'%1' is not a valid time").arg(text));
+            throw db::RuleError(QCoreApplication::translate("wg::ui::DBEdit", "'%1' is not a valid time").arg(text));
         return time;
     }
     case db::ValueKind::Number: {
@@ -68,7 +68,7 @@ QVariant typedValue(const db::Field& field, const QString& text)
         bool ok = false;
         const double value = QLocale::c().toDouble(QString(text).remove(QLatin1Char(',')).trimmed(), &ok);
         if (!ok)
-            throw db::RuleError(QStringLiteral("'%1' is not a valid number").arg(text));
+            throw db::RuleError(QCoreApplication::translate("wg::ui::DBEdit", "'%1' is not a valid number").arg(text));
         return value;
     }
     default:

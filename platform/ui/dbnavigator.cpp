@@ -21,19 +21,19 @@ DBNavigator::DBNavigator(QWidget* parent)
         const char* text;
     };
     const Spec items[] = {
-        {First, "nbFirst", "First record", QStyle::SP_MediaSkipBackward, nullptr},
-        {Prior, "nbPrior", "Prior record", QStyle::SP_MediaSeekBackward, nullptr},
-        {Next, "nbNext", "Next record", QStyle::SP_MediaSeekForward, nullptr},
-        {Last, "nbLast", "Last record", QStyle::SP_MediaSkipForward, nullptr},
-        {Insert, "nbInsert", "Insert record", QStyle::SP_FileIcon, "+"},
-        {Delete, "nbDelete", "Delete record", QStyle::SP_TrashIcon, nullptr},
-        {Edit, "nbEdit", "Edit record", QStyle::SP_FileDialogDetailedView, nullptr},
-        {Post, "nbPost", "Post edit", QStyle::SP_DialogApplyButton, nullptr},
-        {Cancel, "nbCancel", "Cancel edit", QStyle::SP_DialogCancelButton, nullptr},
-        {Refresh, "nbRefresh", "Refresh data", QStyle::SP_BrowserReload, nullptr},
-        {SetBookmark, "nbSetBookmark", "Bookmark this record", QStyle::SP_DialogYesButton, nullptr},
-        {GotoBookmark, "nbGotoBookmark", "Back to the bookmark", QStyle::SP_ArrowBack, nullptr},
-        {Who, "nbWho", "Who last modified this record", QStyle::SP_MessageBoxQuestion, nullptr},
+        {First, "nbFirst", QT_TR_NOOP("First record"), QStyle::SP_MediaSkipBackward, nullptr},
+        {Prior, "nbPrior", QT_TR_NOOP("Prior record"), QStyle::SP_MediaSeekBackward, nullptr},
+        {Next, "nbNext", QT_TR_NOOP("Next record"), QStyle::SP_MediaSeekForward, nullptr},
+        {Last, "nbLast", QT_TR_NOOP("Last record"), QStyle::SP_MediaSkipForward, nullptr},
+        {Insert, "nbInsert", QT_TR_NOOP("Insert record"), QStyle::SP_FileIcon, "+"},
+        {Delete, "nbDelete", QT_TR_NOOP("Delete record"), QStyle::SP_TrashIcon, nullptr},
+        {Edit, "nbEdit", QT_TR_NOOP("Edit record"), QStyle::SP_FileDialogDetailedView, nullptr},
+        {Post, "nbPost", QT_TR_NOOP("Post edit"), QStyle::SP_DialogApplyButton, nullptr},
+        {Cancel, "nbCancel", QT_TR_NOOP("Cancel edit"), QStyle::SP_DialogCancelButton, nullptr},
+        {Refresh, "nbRefresh", QT_TR_NOOP("Refresh data"), QStyle::SP_BrowserReload, nullptr},
+        {SetBookmark, "nbSetBookmark", QT_TR_NOOP("Bookmark this record"), QStyle::SP_DialogYesButton, nullptr},
+        {GotoBookmark, "nbGotoBookmark", QT_TR_NOOP("Back to the bookmark"), QStyle::SP_ArrowBack, nullptr},
+        {Who, "nbWho", QT_TR_NOOP("Who last modified this record"), QStyle::SP_MessageBoxQuestion, nullptr},
     };
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,7 +41,7 @@ DBNavigator::DBNavigator(QWidget* parent)
     for (const Spec& item : items) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(item.name));
-        b->setToolTip(QString::fromLatin1(item.hint));
+        b->setToolTip(tr(item.hint));
         b->setIcon(style()->standardIcon(item.icon));
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, [this, which = item.button] { run(which); });
@@ -104,7 +104,7 @@ void DBNavigator::run(Button which)
             break;
         case Delete:
             orDefault(onDelete, [t] {
-                if (dialogs().askYesNo(MessageTone::Question, QStringLiteral("Delete record?")))
+                if (dialogs().askYesNo(MessageTone::Question, tr("Delete record?")))
                     t->deleteRecord();
             });
             break;

@@ -169,7 +169,7 @@ bool TIniOut::requireFile() const
 {
     if (!m_fileName.isEmpty())
         return true;
-    dialogs().message(MessageTone::Error, QStringLiteral("No INI Filename Specified."), QStringLiteral("IniOut Property Manager"));
+    dialogs().message(MessageTone::Error, tr("No INI Filename Specified."), tr("IniOut Property Manager"));
     return false;
 }
 

@@ -35,7 +35,7 @@ WorkingWindow::WorkingWindow(const QString& caption, const QString& status, bool
     m_progress->setValue(0);
     m_progress->setVisible(showProgress);
     layout->addWidget(m_progress);
-    m_abort = new QPushButton(QStringLiteral("Abort"), this);
+    m_abort = new QPushButton(tr("Abort"), this);
     m_abort->setObjectName(QStringLiteral("btnAbort"));
     m_abort->setVisible(showAbort);
     connect(m_abort, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,4 @@
 #include "datacore/commonroutines.h"
-#include "datacore/rightchecks.h"
 #include "datacore/usersession.h"
 #include "lists/itemlistrules.h"
 #include "support/opsmodule.h"
@@ -117,7 +116,9 @@ TEST_P(ItemLists, EveryChangeNeedsTheListsRightAndInsertsGoThroughTheRules)
     EXPECT_FALSE(rules.insertItem());
     EXPECT_FALSE(rules.editItem());
     EXPECT_FALSE(rules.deleteItem());
-    EXPECT_EQ(dialogs.texts(), QStringList(3, kNoPermission));
+    const QString refused = QStringLiteral("[2002] You have not been granted permission to perform the requested function. "
+                                           "See your system administrator.");
+    EXPECT_EQ(dialogs.texts(), QStringList(3, refused));
     EXPECT_EQ(rules.table().state(), Table::State::Browse);
 
     ops->setSession(UserSession::unrestricted());
