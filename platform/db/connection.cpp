@@ -2,6 +2,8 @@
 
 #include "dberror.h"
 #include "locks.h"
+#include "postgresdialect.h"
+#include "sqlitedialect.h"
 #include "table.h"
 
 #include <QAtomicInteger>
@@ -31,23 +33,11 @@ QString presenceFolder(const QString& folder) { return QDir(folder).filePath(QSt
                   QStringLiteral("Cannot connect to %1: %2").arg(location, db.lastError().text()));
 }
 
-void configureServer(QSqlDatabase& db, const QUrl& url, const QString& applicationName)
-{
-    db.setHostName(url.host());
-    if (url.port() > 0)
-        db.setPort(url.port());
-    db.setDatabaseName(url.path().mid(1));
-    // Credentials come from libpq's environment and password file; a user name in
-    // the URI is taken, a password never.
-    if (!url.userName().isEmpty())
-        db.setUserName(url.userName());
-    db.setConnectOptions(QStringLiteral("application_name=%1;connect_timeout=10").arg(applicationName));
-}
 } // namespace
 
-Connection::Connection(Kind kind, Backend backend, const QString& location)
+Connection::Connection(Kind kind, std::unique_ptr<Dialect> dialect, const QString& location)
     : m_kind(kind)
-    , m_dialect(backend)
+    , m_dialect(std::move(dialect))
     , m_location(location)
     , m_connectionName(QStringLiteral("wg-%1").arg(++g_connectionCounter))
 {
@@ -88,19 +78,9 @@ std::unique_ptr<Connection> Connection::openLocalFolder(const QString& folder)
     const QString absolute = QDir(folder).absolutePath();
     if (!QFileInfo(absolute).isDir())
         throw DbError(ErrorCode::NoSuchTable, QStringLiteral("Data folder %1 does not exist").arg(absolute));
-    // Locks on a network share do not reach the other workstations, and SQLite there
-    // risks the file itself.
-    const QString fileSystem = fileSystemType(absolute);
-    if (isNetworkFileSystem(fileSystem))
-        throw DbError(ErrorCode::General,
-                      QStringLiteral("The data folder %1 is on a network file system (%2). Several workstations share "
-                                     "data through a PostgreSQL server: set the data path to "
-                                     "postgresql://host[:port]/database.")
-                          .arg(absolute, fileSystem));
-    std::unique_ptr<Connection> c(new Connection(Kind::LocalFolder, Backend::SQLite, absolute));
-    const QString file = QDir(absolute).filePath(databaseFileName());
-    c->openSqlite(file);
-    c->m_locks = LockManager::forLockFile(QDir(absolute).filePath(lockFileName()));
+    SqliteDialect::requireLocalFileSystem(absolute);
+    std::unique_ptr<Connection> c(new Connection(Kind::LocalFolder, std::make_unique<SqliteDialect>(), absolute));
+    c->openDatabase(QDir(absolute).filePath(databaseFileName()));
 
     // A presence file per running program, held for the connection's life.
     QDir().mkpath(presenceFolder(absolute));
@@ -114,17 +94,15 @@ std::unique_ptr<Connection> Connection::openLocalFolder(const QString& folder)
 std::unique_ptr<Connection> Connection::openTableFile(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    std::unique_ptr<Connection> c(new Connection(Kind::TableFile, Backend::SQLite, absolute));
-    c->openSqlite(absolute);
-    c->m_locks = LockManager::forLocalDatabase(QFileInfo(absolute).canonicalFilePath());
+    std::unique_ptr<Connection> c(new Connection(Kind::TableFile, std::make_unique<SqliteDialect>(), absolute));
+    c->openDatabase(absolute);
     return c;
 }
 
 std::unique_ptr<Connection> Connection::openMemory()
 {
-    std::unique_ptr<Connection> c(new Connection(Kind::Memory, Backend::SQLite, QStringLiteral(":memory:")));
-    c->openSqlite(QStringLiteral(":memory:"));
-    c->m_locks = LockManager::forLocalDatabase(c->m_connectionName);
+    std::unique_ptr<Connection> c(new Connection(Kind::Memory, std::make_unique<SqliteDialect>(), QStringLiteral(":memory:")));
+    c->openDatabase(QStringLiteral(":memory:"));
     return c;
 }
 
@@ -133,33 +111,22 @@ std::unique_ptr<Connection> Connection::openServer(const QString& uri)
     const QUrl url(uri);
     if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2)
         throw DbError(ErrorCode::General, QStringLiteral("Invalid server address %1").arg(uri));
-    std::unique_ptr<Connection> c(new Connection(Kind::Server, Backend::PostgreSQL, uri));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), c->m_connectionName);
-        configureServer(db, url, appName());
-        if (!db.open())
-            throwOpenError(db, uri);
-    }
-    c->run(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
-    c->run(QStringLiteral("SET client_min_messages = warning"));
-    c->m_locks = LockManager::forServer(*c);
-    c->ensureCatalog();
+    std::unique_ptr<Connection> c(new Connection(Kind::Server, std::make_unique<PostgresDialect>(), uri));
+    c->openDatabase(uri);
     return c;
 }
 
-void Connection::openSqlite(const QString& file)
+void Connection::openDatabase(const QString& target)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-    if (!db.open())
-        throwOpenError(db, file);
-    if (file != QLatin1String(":memory:")) {
-        // Committed changes must survive a crash or a power loss.
-        run(QStringLiteral("PRAGMA journal_mode=WAL"));
-        run(QStringLiteral("PRAGMA synchronous=FULL"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_connectionName);
+        m_dialect->configure(db, target);
+        if (!db.open())
+            throwOpenError(db, target);
     }
+    m_dialect->startSession(*this, target);
     ensureCatalog();
+    m_locks = m_dialect->createLocks(*this);
 }
 
 void Connection::ensureCatalog()
@@ -174,11 +141,6 @@ void Connection::ensureCatalog()
                        "\"TAG\" VARCHAR(128) NOT NULL, \"TAG_NO\" INTEGER NOT NULL, "
                        "\"EXPRESSION\" TEXT NOT NULL, \"CONDITION\" TEXT, "
                        "\"OPTIONS\" INTEGER NOT NULL, PRIMARY KEY (\"TABLE_NAME\", \"TAG\"))"));
-    // The last AUTOINC number given per field; PostgreSQL keeps these in sequences.
-    if (backend() == Backend::SQLite)
-        run(QStringLiteral("CREATE TABLE IF NOT EXISTS \"WG_SEQUENCES\" (\"TABLE_NAME\" VARCHAR(128) NOT NULL, "
-                           "\"FIELD_NAME\" VARCHAR(128) NOT NULL, \"LAST_VALUE\" INTEGER NOT NULL, "
-                           "PRIMARY KEY (\"TABLE_NAME\", \"FIELD_NAME\"))"));
 }
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_connectionName, false); }
@@ -231,8 +193,8 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 void Connection::fail(const QSqlQuery& query, const QString& sql)
 {
     const DbError error = DbError::fromSql(query.lastError(), sql);
-    if (m_transactionDepth > 0 && backend() == Backend::PostgreSQL)
-        m_rollbackOnly = true; // the server refuses everything until the rollback
+    if (m_transactionDepth > 0 && m_dialect->failureEndsTransaction())
+        m_rollbackOnly = true; // the engine refuses everything until the rollback
     throw error;
 }
 
@@ -241,7 +203,7 @@ void Connection::beginTransaction()
     if (m_transactionDepth == 0) {
         m_rollbackOnly = false;
         // Counted only once the engine has begun it: a refused BEGIN leaves no transaction.
-        run(backend() == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        run(m_dialect->beginStatement());
     }
     ++m_transactionDepth;
 }
@@ -304,9 +266,9 @@ bool Connection::tryLockRecord(const QString& table, qint64 rowId) { return m_lo
 
 void Connection::unlockRecord(const QString& table, qint64 rowId)
 {
-    // Inside a server transaction the unlock waits for its end: a statement in a failed
+    // The unlock may have to wait for the transaction's end: a statement in a failed
     // transaction is refused, and the lock would stay for the rest of the session.
-    if (m_transactionDepth > 0 && backend() == Backend::PostgreSQL)
+    if (m_transactionDepth > 0 && m_dialect->unlocksWaitForTransactionEnd())
         m_deferredUnlocks.append({table, rowId});
     else
         m_locks->unlockRecord(table, rowId);
@@ -327,10 +289,7 @@ int Connection::connectedUserCount(const QString& location)
     if (isServerUri(location)) {
         try {
             const auto admin = openServer(location);
-            return admin
-                ->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                        "AND application_name LIKE 'wingledger%' AND pid <> pg_backend_pid()"))
-                .toInt();
+            return admin->dialect().otherSessions(*admin);
         } catch (const DbError&) {
             return -1;
         }

@@ -57,8 +57,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     Kind kind() const { return m_kind; }
-    Backend backend() const { return m_dialect.backend(); }
-    const Dialect& dialect() const { return m_dialect; }
+    Backend backend() const { return m_dialect->backend(); }
+    const Dialect& dialect() const { return *m_dialect; }
     QString location() const { return m_location; }
     QSqlDatabase database() const;
 
@@ -115,15 +115,16 @@ public:
     void noteWrite() { ++m_writeGeneration; }
 
 private:
-    Connection(Kind kind, Backend backend, const QString& location);
-    void openSqlite(const QString& file);
+    Connection(Kind kind, std::unique_ptr<Dialect> dialect, const QString& location);
+    // Opens the engine's database (a file, or a server URI) and its session.
+    void openDatabase(const QString& target);
     void ensureCatalog();
     void releaseDeferredUnlocks();
     [[noreturn]] void fail(const QSqlQuery& query, const QString& sql);
     QString uniqueName() const { return m_connectionName; }
 
     Kind m_kind;
-    Dialect m_dialect;
+    std::unique_ptr<Dialect> m_dialect;
     QString m_location;
     QString m_connectionName;
     QHash<QString, QSqlQuery> m_statements;

@@ -224,12 +224,7 @@ public:
             storage = Dialect::storageTimestampText(v.toDateTime());
         }
         if (m_inline) {
-            QString sql = Dialect::quoteLiteral(storage);
-            if (m_dialect.backend() == Backend::PostgreSQL && kind != ValueKind::Text)
-                sql = QStringLiteral("CAST(%1 AS %2)").arg(sql, kind == ValueKind::Date ? QStringLiteral("DATE")
-                                                             : kind == ValueKind::Time ? QStringLiteral("TIME")
-                                                                                       : QStringLiteral("TIMESTAMP"));
-            return SqlExpr{sql, {}, kind};
+            return SqlExpr{m_dialect.typedLiteral(Dialect::quoteLiteral(storage), kind), {}, kind};
         }
         return SqlExpr{m_dialect.typedParam(kind), {storage}, kind};
     }

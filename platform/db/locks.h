@@ -1,15 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <functional>
-#include <memory>
 
 namespace wg::db {
 
-class Connection;
-
 // Record locks and table use of one connection. Another connection that asks for a
-// lock held here is refused at once; the same connection may ask again.
+// lock held here is refused at once; the same connection may ask again. Each engine
+// brings its own (sqlitedialect.cpp, postgresdialect.cpp).
 class LockManager {
 public:
     virtual ~LockManager() = default;
@@ -17,22 +14,18 @@ public:
     virtual void unlockRecord(const QString& table, qint64 rowId) = 0;
     virtual bool tryAcquireTable(const QString& table, bool exclusive) = 0;
     virtual void releaseTable(const QString& table, bool exclusive) = 0;
-
-    // Session-level advisory locks of the server: seen by every workstation.
-    static std::unique_ptr<LockManager> forServer(Connection& connection);
-    // Byte-range locks on a lock file beside a local database: seen by every process on
-    // the folder and by every connection of this one, and let go by the system when a
-    // process ends in any way.
-    static std::unique_ptr<LockManager> forLockFile(const QString& lockFile);
-    // A registry inside this process for one database file (table files, memory).
-    static std::unique_ptr<LockManager> forLocalDatabase(const QString& databaseKey);
 };
 
-// The file system a folder is on, as the system names it ("ext4", "nfs", "cifs",
-// "fuse.sshfs", ...). Tests put their own probe in place; an empty probe restores the system's.
-QString fileSystemType(const QString& folder);
-void setFileSystemProbe(std::function<QString(const QString&)> probe);
-// File systems whose locks do not reach every workstation that shares the folder.
-bool isNetworkFileSystem(const QString& type);
+// A hash of a table name that is the same in every process and on every machine,
+// unlike qHash: lock keys are compared between workstations.
+inline quint64 stableHash(const QString& text)
+{
+    quint64 hash = 1469598103934665603ULL;
+    for (const QChar c : text) {
+        hash ^= c.unicode();
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
 
 } // namespace wg::db

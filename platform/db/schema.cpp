@@ -263,19 +263,13 @@ void zapTable(Connection& connection, const QString& table)
 void packTable(Connection& connection, const QString& table)
 {
     requireTable(connection, table);
-    if (connection.backend() == Backend::PostgreSQL)
-        connection.run(QStringLiteral("VACUUM %1").arg(sqlTable(table)));
-    else if (!connection.inTransaction()) {
-        connection.finishStatements();
-        connection.run(QStringLiteral("VACUUM"));
-    }
+    connection.dialect().packTable(connection, sqlTable(table));
 }
 
 void reindexTable(Connection& connection, const QString& table)
 {
     requireTable(connection, table);
-    connection.run(connection.backend() == Backend::PostgreSQL ? QStringLiteral("REINDEX TABLE %1").arg(sqlTable(table))
-                                                               : QStringLiteral("REINDEX %1").arg(sqlTable(table)));
+    connection.dialect().reindexTable(connection, sqlTable(table));
 }
 
 } // namespace wg::db::schema

@@ -1,4 +1,4 @@
-#include "platform/db/locks.h"
+#include "platform/db/sqlitedialect.h"
 #include "platform/db/table.h"
 #include "support/sampletables.h"
 
@@ -118,14 +118,14 @@ TEST(LocalFolder, FileSystemKinds)
         {"nfs", true},   {"nfs4", true},  {"cifs", true},       {"smb2", true},      {"9p", true},
         {"ceph", true},  {"NFS", true},   {"fuse.sshfs", true}, {"fuse.rclone", true}};
     for (const auto& [type, network] : kinds)
-        EXPECT_EQ(isNetworkFileSystem(QString::fromLatin1(type)), network) << type;
+        EXPECT_EQ(SqliteDialect::isNetworkFileSystem(QString::fromLatin1(type)), network) << type;
 }
 
 TEST(LocalFolder, AFolderOnANetworkFileSystemIsRefusedWithThePostgreSqlSetup)
 {
     QTemporaryDir folder;
     QString probed;
-    setFileSystemProbe([&probed](const QString& path) {
+    SqliteDialect::setFileSystemProbe([&probed](const QString& path) {
         probed = path;
         return QStringLiteral("cifs");
     });
@@ -139,10 +139,10 @@ TEST(LocalFolder, AFolderOnANetworkFileSystemIsRefusedWithThePostgreSqlSetup)
     EXPECT_EQ(probed, QDir(folder.path()).absolutePath());
     EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(Connection::databaseFileName())))
         << "nothing is written there";
-    setFileSystemProbe([](const QString&) { return QStringLiteral("ext4"); });
+    SqliteDialect::setFileSystemProbe([](const QString&) { return QStringLiteral("ext4"); });
     EXPECT_NO_THROW(Connection::openLocalFolder(folder.path()));
-    setFileSystemProbe({});
-    EXPECT_FALSE(isNetworkFileSystem(fileSystemType(folder.path()))) << "the test folder is local";
+    SqliteDialect::setFileSystemProbe({});
+    EXPECT_FALSE(SqliteDialect::isNetworkFileSystem(SqliteDialect::fileSystemType(folder.path()))) << "the test folder is local";
 }
 
 } // namespace

@@ -1,14 +1,16 @@
-#include "locks.h"
+#include "sqlitedialect.h"
 
 #include "connection.h"
-
 #include "dberror.h"
+#include "locks.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QSqlDatabase>
 
 #include <cerrno>
 #include <cstring>
@@ -19,58 +21,6 @@
 namespace wg::db {
 
 namespace {
-
-// Stable across processes and machines, unlike qHash.
-quint64 fnv1a(const QString& text)
-{
-    quint64 hash = 1469598103934665603ULL;
-    for (const QChar c : text) {
-        hash ^= c.unicode();
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
-
-class ServerLocks final : public LockManager {
-public:
-    explicit ServerLocks(Connection& connection) : m_connection(connection) {}
-
-    bool tryLockRecord(const QString& table, qint64 rowId) override
-    {
-        return m_connection
-            .scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
-                    {tableKey32(table), qint32(rowId)})
-            .toBool();
-    }
-
-    void unlockRecord(const QString& table, qint64 rowId) override
-    {
-        m_connection.run(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
-                         {tableKey32(table), qint32(rowId)});
-    }
-
-    bool tryAcquireTable(const QString& table, bool exclusive) override
-    {
-        return m_connection
-            .scalar(exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS BIGINT))")
-                              : QStringLiteral("SELECT pg_try_advisory_lock_shared(CAST(? AS BIGINT))"),
-                    {tableKey64(table)})
-            .toBool();
-    }
-
-    void releaseTable(const QString& table, bool exclusive) override
-    {
-        m_connection.run(exclusive ? QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS BIGINT))")
-                                   : QStringLiteral("SELECT pg_advisory_unlock_shared(CAST(? AS BIGINT))"),
-                         {tableKey64(table)});
-    }
-
-private:
-    static qint32 tableKey32(const QString& table) { return qint32(fnv1a(table) & 0x7fffffff); }
-    static qint64 tableKey64(const QString& table) { return qint64(fnv1a(QStringLiteral("table:") + table) >> 1); }
-
-    Connection& m_connection;
-};
 
 // Locks of all local connections of this process, by database file.
 struct LocalRegistry {
@@ -246,11 +196,11 @@ private:
     // table and row, and table use at 2^61 keyed by table.
     static off_t recordOffset(const QString& table, qint64 rowId)
     {
-        return off_t((1ULL << 62) | ((fnv1a(table) & 0x3fffffffULL) << 32) | (quint64(rowId) & 0xffffffffULL));
+        return off_t((1ULL << 62) | ((stableHash(table) & 0x3fffffffULL) << 32) | (quint64(rowId) & 0xffffffffULL));
     }
     static off_t tableOffset(const QString& table)
     {
-        return off_t((1ULL << 61) | (fnv1a(QStringLiteral("table:") + table) & 0xffffffffULL));
+        return off_t((1ULL << 61) | (stableHash(QStringLiteral("table:") + table) & 0xffffffffULL));
     }
 
     bool setLock(off_t offset, short type)
@@ -332,15 +282,182 @@ QString systemFileSystemType(const QString& folder)
 
 } // namespace
 
-QString fileSystemType(const QString& folder)
+// ---- types and values
+
+QString SqliteDialect::columnType(const FieldDef& field) const
+{
+    switch (field.type) {
+    case FieldType::Character:
+    case FieldType::VarChar:
+    case FieldType::Memo:
+    case FieldType::Date:
+    case FieldType::CompactDate:
+    case FieldType::Time:
+    case FieldType::Timestamp:
+        return QStringLiteral("TEXT");
+    case FieldType::Logical:
+    case FieldType::ShortInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QStringLiteral("INTEGER");
+    case FieldType::Double:
+    case FieldType::CurDouble:
+    case FieldType::Numeric:
+        return QStringLiteral("REAL");
+    case FieldType::Raw:
+    case FieldType::Binary:
+        return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString SqliteDialect::rowIdDefinition() const { return rowIdColumn() + QStringLiteral(" INTEGER PRIMARY KEY"); }
+
+QString SqliteDialect::nullKey(ValueKind kind) const
+{
+    switch (kind) {
+    case ValueKind::Number:
+        return QStringLiteral("-2147483648");
+    case ValueKind::Logical:
+        return logicalLiteral(false);
+    case ValueKind::Blob:
+        return QStringLiteral("X''");
+    default:
+        return QStringLiteral("''"); // text, and dates and times stored as text
+    }
+}
+
+bool SqliteDialect::isNullKeyValue(ValueKind kind, const QVariant& stored) const
+{
+    if (!stored.isValid() || stored.isNull())
+        return false;
+    if (kind == ValueKind::Logical)
+        return !stored.toBool();
+    if (kind == ValueKind::Number)
+        return stored.toDouble() == -2147483648.0;
+    return false;
+}
+
+QString SqliteDialect::logicalLiteral(bool value) const { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString SqliteDialect::numericValue(const QString& sql) const { return QStringLiteral("CAST(%1 AS REAL)").arg(sql); }
+
+QString SqliteDialect::dateToDigits(const QString& sql) const
+{
+    return QStringLiteral("REPLACE(SUBSTR(%1, 1, 10), '-', '')").arg(sql);
+}
+
+// ---- keyset navigation
+
+QList<SeekStep> SqliteDialect::seekAfter(const QStringList& order, const QVariantList& after, const QString& beyond) const
+{
+    // SQLite seeks expression keys only by equalities and one range: the rows after the
+    // key are read level by level, the deepest level first, each a real index seek.
+    QList<SeekStep> steps;
+    for (qsizetype level = order.size() - 1; level >= 0; --level) {
+        SeekStep step;
+        for (qsizetype i = 0; i < level; ++i) {
+            step.conditions << order[i] + QStringLiteral(" = ?");
+            step.params << after[i];
+        }
+        step.conditions << QStringLiteral("%1 %2 ?").arg(order[level], beyond);
+        step.params << after[level];
+        step.fixedLevels = level;
+        steps << step;
+    }
+    return steps;
+}
+
+// ---- session and transactions
+
+void SqliteDialect::configure(QSqlDatabase& db, const QString& target) const
+{
+    db.setDatabaseName(target);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+}
+
+void SqliteDialect::startSession(Connection& connection, const QString& target) const
+{
+    if (target != QLatin1String(":memory:")) {
+        // Committed changes must survive a crash or a power loss.
+        connection.run(QStringLiteral("PRAGMA journal_mode=WAL"));
+        connection.run(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    // The last AUTOINC number given per field.
+    connection.run(QStringLiteral("CREATE TABLE IF NOT EXISTS \"WG_SEQUENCES\" (\"TABLE_NAME\" VARCHAR(128) NOT NULL, "
+                                  "\"FIELD_NAME\" VARCHAR(128) NOT NULL, \"LAST_VALUE\" INTEGER NOT NULL, "
+                                  "PRIMARY KEY (\"TABLE_NAME\", \"FIELD_NAME\"))"));
+}
+
+// ---- locks
+
+std::unique_ptr<LockManager> SqliteDialect::createLocks(Connection& connection) const
+{
+    switch (connection.kind()) {
+    case Connection::Kind::LocalFolder:
+        return std::make_unique<FileLocks>(QDir(connection.location()).filePath(Connection::lockFileName()));
+    case Connection::Kind::TableFile:
+        return std::make_unique<LocalLocks>(QFileInfo(connection.location()).canonicalFilePath());
+    default:
+        return std::make_unique<LocalLocks>(QStringLiteral("memory:%1").arg(quintptr(&connection)));
+    }
+}
+
+// ---- AUTOINC
+
+QVariant SqliteDialect::nextAutoInc(Connection& connection, const QString& table, const FieldDef& field) const
+{
+    // One writer at a time: the counter moves inside the insert's own write transaction.
+    // It also passes any higher number written directly (copies, given values, and the
+    // numbers of tables made before the counter).
+    connection.run(QStringLiteral("INSERT OR IGNORE INTO \"WG_SEQUENCES\" (\"TABLE_NAME\", \"FIELD_NAME\", "
+                                  "\"LAST_VALUE\") VALUES (?, ?, 0)"),
+                   {table.toUpper(), field.name.toUpper()});
+    return connection.scalar(QStringLiteral("UPDATE \"WG_SEQUENCES\" SET \"LAST_VALUE\" = MAX(\"LAST_VALUE\", "
+                                            "(SELECT COALESCE(MAX(%1), 0) FROM %2)) + 1 "
+                                            "WHERE \"TABLE_NAME\" = ? AND \"FIELD_NAME\" = ? RETURNING \"LAST_VALUE\"")
+                                 .arg(column(field.name), quoteIdent(table)),
+                             {table.toUpper(), field.name.toUpper()});
+}
+
+// ---- maintenance
+
+void SqliteDialect::packTable(Connection& connection, const QString&) const
+{
+    // VACUUM works on the whole file and cannot run inside a transaction.
+    if (connection.inTransaction())
+        return;
+    connection.finishStatements();
+    connection.run(QStringLiteral("VACUUM"));
+}
+
+void SqliteDialect::reindexTable(Connection& connection, const QString& table) const
+{
+    connection.run(QStringLiteral("REINDEX %1").arg(table));
+}
+
+// ---- the data folder
+
+void SqliteDialect::requireLocalFileSystem(const QString& folder)
+{
+    const QString type = fileSystemType(folder);
+    if (isNetworkFileSystem(type))
+        throw DbError(ErrorCode::General,
+                      QStringLiteral("The data folder %1 is on a network file system (%2). Several workstations share "
+                                     "data through a PostgreSQL server: set the data path to "
+                                     "postgresql://host[:port]/database.")
+                          .arg(folder, type));
+}
+
+QString SqliteDialect::fileSystemType(const QString& folder)
 {
     const auto& probe = fileSystemProbe();
     return probe ? probe(folder) : systemFileSystemType(folder);
 }
 
-void setFileSystemProbe(std::function<QString(const QString&)> probe) { fileSystemProbe() = std::move(probe); }
+void SqliteDialect::setFileSystemProbe(std::function<QString(const QString&)> probe) { fileSystemProbe() = std::move(probe); }
 
-bool isNetworkFileSystem(const QString& type)
+bool SqliteDialect::isNetworkFileSystem(const QString& type)
 {
     // 9p and the FUSE network clients share a folder of another machine or system,
     // whose programs never see the locks taken here.
@@ -356,19 +473,5 @@ bool isNetworkFileSystem(const QString& type)
     return network.contains(type.toLower());
 }
 
-std::unique_ptr<LockManager> LockManager::forLockFile(const QString& lockFile)
-{
-    return std::make_unique<FileLocks>(lockFile);
-}
-
-std::unique_ptr<LockManager> LockManager::forServer(Connection& connection)
-{
-    return std::make_unique<ServerLocks>(connection);
-}
-
-std::unique_ptr<LockManager> LockManager::forLocalDatabase(const QString& databaseKey)
-{
-    return std::make_unique<LocalLocks>(databaseKey);
-}
 
 } // namespace wg::db
