@@ -207,6 +207,7 @@ TEST_P(Lists, NewEntriesAreTypedIntoTheGridLockedOnesRefuse)
 
 TEST_P(Lists, ANewCustomerIsTypedIntoTheGridItsIdStaysAsGiven)
 {
+    addRow("CUSTOMERS", {{QStringLiteral("Customer_No"), QStringLiteral("ZULU")}});
     TdlgItems dialog(*ops, ItemKind::Customers, false, true, QString());
     dialog.show();
     ui::DBGrid& grid = *dialog.grid();
@@ -221,6 +222,9 @@ TEST_P(Lists, ANewCustomerIsTypedIntoTheGridItsIdStaysAsGiven)
     QTest::keyClick(&grid, Qt::Key_Escape);
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Cancel changes?")) << "Esc on the record asks first";
     EXPECT_EQ(dialog.table().state(), Table::State::Edit);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(dialog.table().field(QStringLiteral("Customer_No"))->asString(), QStringLiteral("ZULU"));
+    EXPECT_EQ(dialog.table().state(), Table::State::Edit) << "customers are edited record after record";
     dialog.postItem();
     Table customers(&db(), QStringLiteral("CUSTOMERS"));
     customers.open();
