@@ -4,6 +4,8 @@
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QCoreApplication>
+
 namespace wg {
 
 bool IsReferenced(db::Connection& connection, const QString& key, const QString& tableName, const QString& fieldName)
@@ -51,7 +53,8 @@ bool CascadeDelete(db::Table& master, const QString& keyField, const QList<db::T
     const QString key = master.field(keyField)->asString().trimmed();
     for (const KeyReference& ref : keepers) {
         if (IsReferenced(*master.connection(), key, ref.table, ref.field)) {
-            ShowError(QStringLiteral("Item is referenced elsewhere in the database. Unable to erase"));
+            ShowError(
+                QCoreApplication::translate("Cascade", "Item is referenced elsewhere in the database. Unable to erase"));
             return false;
         }
     }
@@ -82,7 +85,7 @@ bool CascadeDelete(db::Table& master, const QString& keyField, const QList<db::T
         master.refresh();
         for (db::Table* detail : details)
             detail->refresh();
-        ShowError(QStringLiteral("Record deletion failed. Try again later."));
+        ShowError(QCoreApplication::translate("Cascade", "Record deletion failed. Try again later."));
     }
     return deleted;
 }

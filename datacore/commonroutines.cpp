@@ -1,5 +1,6 @@
 #include "commonroutines.h"
 
+#include "stamps.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -20,28 +21,33 @@ qsizetype lastDelimiter(const QString& path)
 
 bool AskYesNo(const QString& text) { return dialogs().askYesNo(MessageTone::Question, text); }
 
-bool ConfirmCancelChanges() { return AskYesNo(QStringLiteral("Cancel changes?")); }
+bool ConfirmCancelChanges() { return AskYesNo(QCoreApplication::translate("CommonRoutines", "Cancel changes?")); }
 
 bool ConfirmErase(const QString& what, bool cascade)
 {
     dialogs().beep();
     if (!dialogs().askYesNo(MessageTone::Warning,
-                            QStringLiteral("You have chosen to erase %1. There will be no way to restore this record! "
-                                           "Are you sure you want to erase it?")
+                            QCoreApplication::translate("CommonRoutines",
+                                                        "You have chosen to erase %1. There will be no way to restore "
+                                                        "this record! Are you sure you want to erase it?")
                                 .arg(what)))
         return false;
     if (!g_verifyDeletes)
         return true;
     dialogs().beep();
     const std::optional<QString> typed = dialogs().inputText(
-        QStringLiteral("Erase %1.").arg(what), QStringLiteral("Please confirm by typing \"Yes\", then click OK"));
+        QCoreApplication::translate("CommonRoutines", "Erase %1.").arg(what),
+        QCoreApplication::translate("CommonRoutines", "Please confirm by typing \"Yes\", then click OK"));
     if (!typed || typed->compare(QLatin1String("Yes"), Qt::CaseInsensitive) != 0)
         return false;
     if (!cascade)
         return true;
     dialogs().beep();
     return dialogs().askYesNo(MessageTone::Warning,
-                              QStringLiteral("ALL information associated with this %1 will also be erased! Proceed?").arg(what));
+                              QCoreApplication::translate("CommonRoutines",
+                                                          "ALL information associated with this %1 will also be erased! "
+                                                          "Proceed?")
+                                  .arg(what));
 }
 
 void ShowError(const QString& text) { dialogs().message(MessageTone::Error, text); }
@@ -56,12 +62,12 @@ void ShowModifiedBy(db::Table* table)
 {
     if (!table || !table->isActive())
         return;
-    db::Field* by = table->findField(QStringLiteral("ModifiedBy"));
-    db::Field* when = table->findField(QStringLiteral("Modified"));
+    db::Field* by = table->findField(kModifiedByField);
+    db::Field* when = table->findField(kModifiedField);
     if (!by || !when)
         return;
     dialogs().message(MessageTone::Information,
-                      QStringLiteral("Record last modified by %1 on %2 GMT.")
+                      QCoreApplication::translate("CommonRoutines", "Record last modified by %1 on %2 GMT.")
                           .arg(by->asString().trimmed(), when->asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
 }
 
@@ -86,7 +92,8 @@ bool EnsureDataFolder(const QString& folder)
 {
     if (QFileInfo(folder).isDir())
         return true;
-    if (!AskYesNo(QStringLiteral("Data folder [%1] does not exist. Create it?").arg(folder)))
+    if (!AskYesNo(
+            QCoreApplication::translate("CommonRoutines", "Data folder [%1] does not exist. Create it?").arg(folder)))
         return false;
     return QDir().mkpath(folder);
 }
@@ -94,7 +101,9 @@ bool EnsureDataFolder(const QString& folder)
 bool BrowseForDataFolder(QString& folder)
 {
     const std::optional<QString> chosen =
-        dialogs().chooseFolder(QStringLiteral("Select the folder containing the Wingledger data files."), QDir::homePath());
+        dialogs().chooseFolder(QCoreApplication::translate("CommonRoutines",
+                                                           "Select the folder containing the Wingledger data files."),
+                               QDir::homePath());
     if (!chosen)
         return false;
     folder = AddPathDelimiter(*chosen);
@@ -105,8 +114,9 @@ QString VersionText(const QString& fileVersion)
 {
     QStringList parts = fileVersion.split(QLatin1Char('.'));
     if (parts.size() != 4)
-        return QStringLiteral("Version Information Not Found");
-    return QStringLiteral("%1.%2L  Release %3  Build %4").arg(parts[0], parts[1], parts[2], parts[3]);
+        return QCoreApplication::translate("CommonRoutines", "Version Information Not Found");
+    return QCoreApplication::translate("CommonRoutines", "%1.%2L  Release %3  Build %4")
+        .arg(parts[0], parts[1], parts[2], parts[3]);
 }
 
 QString GetVersionText()

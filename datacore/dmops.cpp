@@ -9,6 +9,7 @@
 #include "stamps.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/folders.h"
+#include "schema/tables.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,42 +21,45 @@ enum class Home { Ops, Session };
 
 struct TableSpecRow {
     const char* object;
-    const char* table;
-    const char* index;     // a tag, or "fields:" and a field list
-    const char* master;    // table object of the master, if any
-    const char* link;      // master field
+    QLatin1StringView table;
+    QLatin1StringView index;  // a tag
+    QLatin1StringView fields; // or an order by fields
+    const char* master;       // table object of the master, if any
+    QLatin1StringView link;   // master field
     Home home;
 };
 
 // Every shared table object: its table, its order and its master link.
+using namespace tbl;
 const TableSpecRow kTables[] = {
-    {"tblPilots", "Pilots.ADT", "BYLAST_NAME", nullptr, nullptr, Home::Ops},
-    {"tblRatings", "Ratings.ADT", "BYPILOT_NO", "tblPilots", "Pilot_No", Home::Ops},
-    {"tblChkRides", "ChkRides.ADT", "BYPILOT_NO", "tblPilots", "Pilot_No", Home::Ops},
-    {"tblShiftLog", "ShiftLog.ADT", "ByPilot_Date", "tblPilots", "Pilot_No", Home::Ops},
-    {"tblPilotLog", "PilotLog.ADT", "ByPilot_Date", "tblPilots", "Pilot_No", Home::Ops},
-    {"tblPDLog", "PDLog.ADT", "BYPILOTDATE", "tblPilots", "Pilot_No", Home::Ops},
-    {"tblCurSync", "CurSync.adt", "", nullptr, nullptr, Home::Ops},
-    {"tblAircraft", "AIRCRAFT.ADT", "BYACFT_ID", nullptr, nullptr, Home::Ops},
-    {"tblAcftLog", "AcftLog.ADT", "BYACFTDATE", "tblAircraft", "Acft_No", Home::Ops},
-    {"tblAcftInsp", "AcftInsp.ADT", "BYGAMA", "tblAircraft", "Acft_No", Home::Ops},
-    {"tblSquawk", "Squawk.ADT", "ByAcft_No", "tblAircraft", "Acft_No", Home::Ops},
-    {"tblFltLog", "Flight.ADT", "BYVALLOGNO", nullptr, nullptr, Home::Ops},
-    {"tblFltLeg", "FltLeg.ADT", "BYLOGLEG", "tblFltLog", "Log_No", Home::Ops},
-    {"tblFltSqk", "Fltsqk.ADT", "BYLOG_NO", "tblFltLog", "Log_No", Home::Ops},
-    {"tblPassenger", "Passenger.adt", "LOG_NO", "tblFltLog", "Log_No", Home::Ops},
-    {"tblAirports", "Airports.ADT", "ByID", nullptr, nullptr, Home::Ops},
-    {"tblRoutes", "Routes.ADT", "fields:ROUTE_NO", nullptr, nullptr, Home::Ops},
-    {"tblOptions", "Options.ADT", "PRIMARY", nullptr, nullptr, Home::Ops},
-    {"tblUsers", "REGS.ADT", "PRIMARY", nullptr, nullptr, Home::Ops},
-    {"tblTimeZone", "TimeZone.ADT", "PRIMARY", nullptr, nullptr, Home::Ops},
-    {"tblSystem", "System.ADT", "", nullptr, nullptr, Home::Ops},
-    {"tblFltAcft", "Aircraft.ADT", "", nullptr, nullptr, Home::Ops},
-    {"tblPLAcft", "Aircraft.ADT", "", nullptr, nullptr, Home::Ops},
-    {"tblAircraftW", "Aircraft.ADT", "PRIMARY", nullptr, nullptr, Home::Ops},
-    {"tblAcftInspW", "AcftInsp.ADT", "", nullptr, nullptr, Home::Ops},
-    {"tblPilotLookup", "Pilots.ADT", "", nullptr, nullptr, Home::Ops},
-    {"tblNewLog", "NewLog.ADT", "LEG", nullptr, nullptr, Home::Session},
+    {"tblPilots", PILOTS::TableName, PILOTS::Tag_BYLAST_NAME, {}, nullptr, {}, Home::Ops},
+    {"tblRatings", RATINGS::TableName, RATINGS::Tag_BYPILOT_NO, {}, "tblPilots", PILOTS::Pilot_No, Home::Ops},
+    {"tblChkRides", CHKRIDES::TableName, CHKRIDES::Tag_BYPILOT_NO, {}, "tblPilots", PILOTS::Pilot_No, Home::Ops},
+    {"tblShiftLog", SHIFTLOG::TableName, SHIFTLOG::Tag_ByPilot_Date, {}, "tblPilots", PILOTS::Pilot_No, Home::Ops},
+    {"tblPilotLog", PILOTLOG::TableName, PILOTLOG::Tag_ByPilot_Date, {}, "tblPilots", PILOTS::Pilot_No, Home::Ops},
+    {"tblPDLog", PDLOG::TableName, PDLOG::Tag_BYPILOTDATE, {}, "tblPilots", PILOTS::Pilot_No, Home::Ops},
+    {"tblCurSync", CURSYNC::TableName, {}, {}, nullptr, {}, Home::Ops},
+    {"tblAircraft", AIRCRAFT::TableName, AIRCRAFT::Tag_BYACFT_ID, {}, nullptr, {}, Home::Ops},
+    {"tblAcftLog", ACFTLOG::TableName, ACFTLOG::Tag_BYACFTDATE, {}, "tblAircraft", AIRCRAFT::Acft_No, Home::Ops},
+    {"tblAcftInsp", ACFTINSP::TableName, ACFTINSP::Tag_BYGAMA, {}, "tblAircraft", AIRCRAFT::Acft_No, Home::Ops},
+    {"tblSquawk", SQUAWK::TableName, SQUAWK::Tag_ByAcft_No, {}, "tblAircraft", AIRCRAFT::Acft_No, Home::Ops},
+    {"tblFltLog", FLIGHT::TableName, FLIGHT::Tag_BYVALLOGNO, {}, nullptr, {}, Home::Ops},
+    {"tblFltLeg", FLTLEG::TableName, FLTLEG::Tag_BYLOGLEG, {}, "tblFltLog", FLIGHT::Log_No, Home::Ops},
+    {"tblFltSqk", FLTSQK::TableName, FLTSQK::Tag_BYLOG_NO, {}, "tblFltLog", FLIGHT::Log_No, Home::Ops},
+    {"tblPassenger", PASSENGER::TableName, PASSENGER::Tag_LOG_NO, {}, "tblFltLog", FLIGHT::Log_No, Home::Ops},
+    {"tblAirports", AIRPORTS::TableName, AIRPORTS::Tag_ByID, {}, nullptr, {}, Home::Ops},
+    {"tblRoutes", ROUTES::TableName, {}, ROUTES::Route_No, nullptr, {}, Home::Ops},
+    {"tblOptions", OPTIONS::TableName, OPTIONS::Tag_PRIMARY, {}, nullptr, {}, Home::Ops},
+    {"tblUsers", REGS::TableName, REGS::Tag_PRIMARY, {}, nullptr, {}, Home::Ops},
+    {"tblTimeZone", TIMEZONE::TableName, TIMEZONE::Tag_PRIMARY, {}, nullptr, {}, Home::Ops},
+    {"tblSystem", SYSTEM::TableName, {}, {}, nullptr, {}, Home::Ops},
+    {"tblFltAcft", AIRCRAFT::TableName, {}, {}, nullptr, {}, Home::Ops},
+    {"tblPLAcft", AIRCRAFT::TableName, {}, {}, nullptr, {}, Home::Ops},
+    {"tblAircraftW", AIRCRAFT::TableName, AIRCRAFT::Tag_PRIMARY, {}, nullptr, {}, Home::Ops},
+    {"tblAcftInspW", ACFTINSP::TableName, {}, {}, nullptr, {}, Home::Ops},
+    {"tblPilotLookup", PILOTS::TableName, {}, {}, nullptr, {}, Home::Ops},
+    // The session's own table, outside the data structure.
+    {"tblNewLog", QLatin1StringView("NewLog.ADT"), QLatin1StringView("LEG"), {}, nullptr, {}, Home::Session},
 };
 
 // Browsable tables and their sources; only the per diem log edits as it is typed in.
@@ -108,19 +112,18 @@ void TdmOps::createTables()
     for (const TableSpecRow& item : kTables) {
         auto* t = new db::Table(this);
         t->setObjectName(QString::fromLatin1(item.object));
-        t->setTableName(QString::fromLatin1(item.table));
-        const QString index = QString::fromLatin1(item.index);
-        if (index.startsWith(QLatin1String("fields:")))
-            t->setIndexFieldNames(index.mid(7));
-        else if (!index.isEmpty())
-            t->setIndexName(index);
+        t->setTableName(item.table);
+        if (!item.fields.isEmpty())
+            t->setIndexFieldNames(item.fields);
+        else if (!item.index.isEmpty())
+            t->setIndexName(item.index);
         m_tables.insert(t->objectName(), t);
         wireStamps(*t);
     }
     for (const TableSpecRow& item : kTables)
         if (item.master)
             table(QString::fromLatin1(item.object))
-                .setMaster(&table(QString::fromLatin1(item.master)), QString::fromLatin1(item.link));
+                .setMaster(&table(QString::fromLatin1(item.master)), item.link);
     for (const char* name : kCurrencyTables) {
         db::Table& t = table(QString::fromLatin1(name));
         t.events.afterPost.add(db::EventPhase::DataCore,
@@ -136,7 +139,7 @@ void TdmOps::createTables()
 void TdmOps::wireStamps(db::Table& t)
 {
     t.events.beforePost.add(db::EventPhase::DataCore, [this](db::Table& posting) {
-        if (posting.findField(QStringLiteral("Modified")) && posting.findField(QStringLiteral("ModifiedBy")))
+        if (posting.findField(kModifiedField) && posting.findField(kModifiedByField))
             SetModifiedBy(posting, m_user.userName());
     }, this);
     t.events.afterScroll.add(db::EventPhase::DataCore, [this](db::Table& scrolled) { CheckStickyEdit(scrolled); }, this);

@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/clock.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 namespace wg {
@@ -27,7 +28,8 @@ bool withRetry(const std::function<void()>& operation, int attempts, bool showMe
         }
     }
     if (!done && showMessage)
-        dialogs().message(MessageTone::Warning, QStringLiteral("Record is locked by another user. Try again later."));
+        dialogs().message(MessageTone::Warning,
+                          QCoreApplication::translate("LockRetry", "Record is locked by another user. Try again later."));
     return done;
 }
 } // namespace

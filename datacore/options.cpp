@@ -4,7 +4,9 @@
 #include "dmops.h"
 #include "lockretry.h"
 #include "platform/db/session.h"
+#include "schema/tables.h"
 
+#include <QCoreApplication>
 #include <variant>
 
 namespace wg {
@@ -14,7 +16,7 @@ TOptionsRec g_options;
 
 // One stored field and the member of the copy it fills.
 struct Binding {
-    const char* field;
+    QLatin1StringView field;
     std::variant<QString*, int*, double*, bool*> member;
     int width = 0;
 };
@@ -22,35 +24,36 @@ struct Binding {
 std::vector<Binding> bindings(TOptionsRec& o)
 {
     using R = TOptionsRec;
+    using namespace tbl::OPTIONS;
     return {
-        {"DateFmt", &o.DateFmt, 15},           {"TimeFmt", &o.TimeFmt, 5},
-        {"Med_A_1", &o.Medical[R::ATP][1]},    {"Med_C_1", &o.Medical[R::Commercial][1]},
-        {"Med_C_2", &o.Medical[R::Commercial][2]}, {"Med_P_1", &o.Medical[R::Private][1]},
-        {"Med_P_2", &o.Medical[R::Private][2]}, {"Med_P_3", &o.Medical[R::Private][3]},
-        {"Med_DM", &o.Med_DM, 1},              {"F135297_Cnt", &o.F135297_Cnt},
-        {"F135297_DM", &o.F135297_DM, 1},      {"F135297G_Cnt", &o.F135297G_Cnt},
-        {"F135297G_DM", &o.F135297G_DM, 1},    {"F135299_Cnt", &o.F135299_Cnt},
-        {"F135299_DM", &o.F135299_DM, 1},      {"F135293_Cnt", &o.F135293_Cnt},
-        {"F135293_DM", &o.F135293_DM, 1},      {"TL_Req", &o.TL_Req},
-        {"TL_Cnt", &o.TL_Cnt},                 {"TL_DM", &o.TL_DM, 1},
-        {"CompanyName", &o.CompanyName, 30},   {"Address1", &o.Address1, 30},
-        {"Address2", &o.Address2, 30},         {"Address3", &o.Address3, 30},
-        {"Phone", &o.Phone, 20},               {"Zone", &o.Zone},
-        {"ZoneR", &o.ZoneR},                   {"ZoneL", &o.ZoneL},
-        {"IsDaysMin", &o.IsDaysMin},           {"IsCycMin", &o.IsCycMin},
-        {"IsHrsMin", &o.IsHrsMin},             {"MaxBlock", &o.MaxBlock},
-        {"MaxDuty", &o.MaxDuty},               {"Max7D", &o.Max7D},
-        {"Max30D", &o.Max30D},                 {"Max90D", &o.Max90D},
-        {"Max365D", &o.Max365D},               {"MaxM", &o.MaxM},
-        {"MaxCQ", &o.MaxCQ},                   {"Max2Q", &o.Max2Q},
-        {"MaxYR", &o.MaxYR},                   {"MinRest", &o.MinRest},
-        {"BlockPct", &o.BlockPct},             {"MinRestHrs", &o.MinRestHrs},
-        {"DBIdleMins", &o.DBIdleMins},         {"APIdleMins", &o.APIdleMins},
-        {"VOT_Cnt", &o.VOT_Cnt},               {"VOT_DM", &o.VOT_DM, 1},
-        {"LogFormTemplate", &o.LogFormTemplate}, {"PD_Ov_Std", &o.PD_Ov_Std},
-        {"PD_Ov_High", &o.PD_Ov_High},         {"PD_HRate_Dom", &o.PD_HRate_Dom},
-        {"PD_HRate_Intl", &o.PD_HRate_Intl},   {"PD_Day_Rate", &o.PD_Day_Rate},
-        {"RoundingFactor", &o.RoundingFactor}, {"PresetFuelPurchasedToZero", &o.PresetFuelPurchasedToZero},
+        {DateFmt, &o.DateFmt, 15},           {TimeFmt, &o.TimeFmt, 5},
+        {Med_A_1, &o.Medical[R::ATP][1]},    {Med_C_1, &o.Medical[R::Commercial][1]},
+        {Med_C_2, &o.Medical[R::Commercial][2]}, {Med_P_1, &o.Medical[R::Private][1]},
+        {Med_P_2, &o.Medical[R::Private][2]}, {Med_P_3, &o.Medical[R::Private][3]},
+        {Med_DM, &o.Med_DM, 1},              {F135297_Cnt, &o.F135297_Cnt},
+        {F135297_DM, &o.F135297_DM, 1},      {F135297G_Cnt, &o.F135297G_Cnt},
+        {F135297G_DM, &o.F135297G_DM, 1},    {F135299_Cnt, &o.F135299_Cnt},
+        {F135299_DM, &o.F135299_DM, 1},      {F135293_Cnt, &o.F135293_Cnt},
+        {F135293_DM, &o.F135293_DM, 1},      {TL_Req, &o.TL_Req},
+        {TL_Cnt, &o.TL_Cnt},                 {TL_DM, &o.TL_DM, 1},
+        {CompanyName, &o.CompanyName, 30},   {Address1, &o.Address1, 30},
+        {Address2, &o.Address2, 30},         {Address3, &o.Address3, 30},
+        {Phone, &o.Phone, 20},               {Zone, &o.Zone},
+        {ZoneR, &o.ZoneR},                   {ZoneL, &o.ZoneL},
+        {IsDaysMin, &o.IsDaysMin},           {IsCycMin, &o.IsCycMin},
+        {IsHrsMin, &o.IsHrsMin},             {MaxBlock, &o.MaxBlock},
+        {MaxDuty, &o.MaxDuty},               {Max7D, &o.Max7D},
+        {Max30D, &o.Max30D},                 {Max90D, &o.Max90D},
+        {Max365D, &o.Max365D},               {MaxM, &o.MaxM},
+        {MaxCQ, &o.MaxCQ},                   {Max2Q, &o.Max2Q},
+        {MaxYR, &o.MaxYR},                   {MinRest, &o.MinRest},
+        {BlockPct, &o.BlockPct},             {MinRestHrs, &o.MinRestHrs},
+        {DBIdleMins, &o.DBIdleMins},         {APIdleMins, &o.APIdleMins},
+        {VOT_Cnt, &o.VOT_Cnt},               {VOT_DM, &o.VOT_DM, 1},
+        {LogFormTemplate, &o.LogFormTemplate}, {PD_Ov_Std, &o.PD_Ov_Std},
+        {PD_Ov_High, &o.PD_Ov_High},         {PD_HRate_Dom, &o.PD_HRate_Dom},
+        {PD_HRate_Intl, &o.PD_HRate_Intl},   {PD_Day_Rate, &o.PD_Day_Rate},
+        {RoundingFactor, &o.RoundingFactor}, {PresetFuelPurchasedToZero, &o.PresetFuelPurchasedToZero},
     };
 }
 
@@ -165,7 +168,7 @@ void LoadOptions(TdmOps& ops)
         table.first();
         if (!table.isEmpty()) {
             for (const Binding& b : bindings(g_options)) {
-                const db::Field* f = table.findField(QString::fromLatin1(b.field));
+                const db::Field* f = table.findField(b.field);
                 if (!f || f->isNull())
                     continue;
                 std::visit(
@@ -182,7 +185,7 @@ void LoadOptions(TdmOps& ops)
                     },
                     b.member);
             }
-            if (const db::Field* units = table.findField(QStringLiteral("DistUnits")); units && !units->isNull()) {
+            if (const db::Field* units = table.findField(tbl::OPTIONS::DistUnits); units && !units->isNull()) {
                 const QChar letter = units->asString().at(0).toUpper();
                 if (letter == QLatin1Char('K'))
                     g_options.DistUnits = DistanceUnit::Kilometres;
@@ -193,7 +196,7 @@ void LoadOptions(TdmOps& ops)
             }
         }
     } catch (const std::exception&) {
-        ShowError(QStringLiteral("[2000] Error reading OPTIONS file."));
+        ShowError(QCoreApplication::translate("Options", "[2000] Error reading OPTIONS file."));
     }
     ApplyOptions(ops);
 }
@@ -210,10 +213,10 @@ void SaveOptions(TdmOps& ops)
         else if (!EditWithRetry(table, 2, true))
             return;
         for (const Binding& b : bindings(g_options)) {
-            db::Field* f = table.field(QString::fromLatin1(b.field));
+            db::Field* f = table.field(b.field);
             std::visit([&](auto* member) { f->setValue(QVariant::fromValue(*member)); }, b.member);
         }
-        table.field(QStringLiteral("DistUnits"))->setValue(unitLetter(g_options.DistUnits));
+        table.field(tbl::OPTIONS::DistUnits)->setValue(unitLetter(g_options.DistUnits));
         table.post();
     } catch (const db::SilentAbort&) {
     } catch (const std::exception&) {
@@ -221,7 +224,7 @@ void SaveOptions(TdmOps& ops)
             ops.table(QStringLiteral("tblOptions")).cancel();
         } catch (...) {
         }
-        ShowError(QStringLiteral("[2001] Error writing OPTIONS file."));
+        ShowError(QCoreApplication::translate("Options", "[2001] Error writing OPTIONS file."));
     }
 }
 

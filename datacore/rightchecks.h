@@ -8,7 +8,9 @@ namespace wg {
 
 class TdmOps;
 
-inline const QString kNoPermission = QStringLiteral(
+// Untranslated; shown through QCoreApplication::translate("RightChecks", ...).
+inline constexpr char kNoPermission[] = QT_TRANSLATE_NOOP(
+    "RightChecks",
     "[2002] You have not been granted permission to perform the requested function. See your system administrator.");
 
 // Whether the logged-in user holds the right.

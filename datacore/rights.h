@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 
 namespace wg {
@@ -22,8 +23,8 @@ constexpr int Highest = 39;
 enum class RightGroup { Aircraft, Pilot, Flight, Reporting, Other, None };
 
 struct RightInfo {
-    const char* field;
-    const char* caption;    // the check box of the access administrator, empty without one
+    QLatin1StringView field;
+    const char* caption;    // the check box of the access administrator (untranslated), null without one
     RightGroup group;
     bool defaultGranted;    // for a new user while no default was saved
     bool boxEnabled;

@@ -9,8 +9,8 @@ namespace wg {
 void SetModifiedBy(db::Table& table, const QString& userName)
 {
     const QString user = userName.trimmed();
-    table.field(QStringLiteral("Modified"))->setValue(os::Clock::nowUtc());
-    table.field(QStringLiteral("ModifiedBy"))->setValue(user.isEmpty() ? QStringLiteral("(unknown)") : user);
+    table.field(kModifiedField)->setValue(os::Clock::nowUtc());
+    table.field(kModifiedByField)->setValue(user.isEmpty() ? QStringLiteral("(unknown)") : user);
 }
 
 void UpdateCurSync(db::Table& curSync)
@@ -21,7 +21,7 @@ void UpdateCurSync(db::Table& curSync)
     } else if (!EditWithRetry(curSync, 2, false)) {
         return;
     }
-    curSync.field(QStringLiteral("Last_PilotLog_Update"))->setValue(os::Clock::nowUtc());
+    curSync.field(tbl::CURSYNC::Last_PilotLog_Update)->setValue(os::Clock::nowUtc());
     curSync.post();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schema/tables.h"
+
 #include <QString>
 
 namespace wg::db {
@@ -7,6 +9,10 @@ class Table;
 }
 
 namespace wg {
+
+// The stamp fields, named alike in every table that keeps them.
+inline constexpr QLatin1StringView kModifiedField = tbl::FLTLEG::Modified;
+inline constexpr QLatin1StringView kModifiedByField = tbl::FLTLEG::ModifiedBy;
 
 // Before every post: Modified = the UTC moment, ModifiedBy = the user, or
 // "(unknown)" when nobody is logged in.

@@ -2,6 +2,7 @@
 
 #include "platform/os/clock.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <stdexcept>
 
@@ -150,9 +151,13 @@ std::pair<TDateTime, TDateTime> QuarterRange(TDateTime date, bool previous)
 
 QString QuarterName(TDateTime date)
 {
-    static const char* const names[] = {"First", "Second", "Third", "Fourth"};
+    static const char* const names[] = {QT_TRANSLATE_NOOP("TimeCalc", "First"), QT_TRANSLATE_NOOP("TimeCalc", "Second"),
+                                        QT_TRANSLATE_NOOP("TimeCalc", "Third"),
+                                        QT_TRANSLATE_NOOP("TimeCalc", "Fourth")};
     const QDate d = date.date();
-    return QStringLiteral("%1 Qtr, %2").arg(QLatin1String(names[(d.month() - 1) / 3])).arg(d.year());
+    return QCoreApplication::translate("TimeCalc", "%1 Qtr, %2")
+        .arg(QCoreApplication::translate("TimeCalc", names[(d.month() - 1) / 3]))
+        .arg(d.year());
 }
 
 QString FormatDuration(const QString& templateText, int minutes, bool blankIfZero)

@@ -4,14 +4,14 @@
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/clock.h"
+#include "schema/tables.h"
 
+#include <QCoreApplication>
 #include <QTimeZone>
 
 namespace wg {
 
 namespace {
-const QString kTimeZoneTable = QStringLiteral("TIMEZONE");
-
 // The daylight offset a zone keeps within the coming year, 0 when it keeps none.
 int daylightOffset(const QTimeZone& zone, const QDateTime& now)
 {
@@ -33,16 +33,16 @@ QString offsetText(int seconds)
 void appendZone(db::Table& table, const QString& name, const QString& display, int adjustment)
 {
     table.append();
-    table.field(QStringLiteral("ShortName"))->setValue(name);
-    table.field(QStringLiteral("LongName"))->setValue(display);
-    table.field(QStringLiteral("Adjustment"))->setValue(adjustment);
+    table.field(tbl::TIMEZONE::ShortName)->setValue(name);
+    table.field(tbl::TIMEZONE::LongName)->setValue(display);
+    table.field(tbl::TIMEZONE::Adjustment)->setValue(adjustment);
     table.post();
 }
 } // namespace
 
 void RefreshTimeZones(db::Connection& connection, bool interactive)
 {
-    db::Table table(&connection, kTimeZoneTable);
+    db::Table table(&connection, tbl::TIMEZONE::TableName);
     table.setExclusive(true);
     try {
         table.open();
@@ -50,7 +50,7 @@ void RefreshTimeZones(db::Connection& connection, bool interactive)
         if (error.code() != db::ErrorCode::TableInUse)
             throw;
         if (interactive)
-            ShowWarning(QStringLiteral("Time zone table is in use. Try again later!"));
+            ShowWarning(QCoreApplication::translate("TimeZoneRefresh", "Time zone table is in use. Try again later!"));
         return;
     }
     BusyCursor busy;

@@ -8,9 +8,10 @@ class Connection;
 
 namespace wg {
 
-// The question of the menu command that refreshes the list.
-inline const QString kRefreshTimeZonesQuestion =
-    QStringLiteral("Ready to update Time Zone information from the system time zone database.");
+// The question of the menu command that refreshes the list; untranslated, shown through
+// QCoreApplication::translate("TimeZoneRefresh", ...).
+inline constexpr char kRefreshTimeZonesQuestion[] =
+    QT_TRANSLATE_NOOP("TimeZoneRefresh", "Ready to update Time Zone information from the system time zone database.");
 
 // Rebuilds TIMEZONE from the system's time zone database: per zone its identifier, its
 // display text and the minutes to add to local standard time to get UTC, and a second
