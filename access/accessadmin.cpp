@@ -10,6 +10,7 @@
 #include "platform/dialogs/guarded.h"
 #include "platform/os/folders.h"
 #include "platform/os/profile.h"
+#include "schema/tables.h"
 
 #include <QDir>
 
@@ -46,14 +47,14 @@ AccessAdmin::AccessAdmin(QObject* parent)
     , m_defaults(Right::Count)
 {
     m_users->setObjectName(QStringLiteral("tblUsers"));
-    m_users->setTableName(QStringLiteral("REGS.ADT"));
-    m_users->setIndexName(QStringLiteral("PRIMARY"));
+    m_users->setTableName(tbl::REGS::TableName);
+    m_users->setIndexName(tbl::REGS::Tag_PRIMARY);
     m_users->events.beforePost.add(db::EventPhase::Rules, [](db::Table& t) { SetModifiedBy(t, QString()); });
     m_users->events.onPostError.add(db::EventPhase::Rules,
                                     [this](db::Table& t, const db::DbError& e) { return duplicateName(t, e); });
     m_pilots->setObjectName(QStringLiteral("tblPilots"));
-    m_pilots->setTableName(QStringLiteral("Pilots.ADT"));
-    m_pilots->setIndexName(QStringLiteral("PRIMARY"));
+    m_pilots->setTableName(tbl::PILOTS::TableName);
+    m_pilots->setIndexName(tbl::PILOTS::Tag_PRIMARY);
     m_usersSource->setObjectName(QStringLiteral("dtsUsers"));
     m_usersSource->setAutoEdit(false);
     for (int right = 0; right < Right::Count; ++right)
@@ -102,15 +103,15 @@ bool AccessAdmin::Connect()
         SetAliasPath(kAlias, location, TableType::ADT);
     }
     const bool local = IsLocalPath(location);
-    dialogs().showWorking(QStringLiteral("Establishing a connection to the server..."), QString(), false,
+    dialogs().showWorking(tr("Establishing a connection to the server..."), QString(), false,
                           Dialogs::Animation::Search, false);
     std::unique_ptr<db::Connection> connection;
     try {
         connection = db::Connection::open(location);
     } catch (const std::exception&) {
         dialogs().hideWorking();
-        ShowError(local ? QStringLiteral("[1000] Unable to connect to local server. See your system administrator.")
-                        : QStringLiteral("[1001] Unable to connect to server at [%1]. See your system administrator.")
+        ShowError(local ? tr("[1000] Unable to connect to local server. See your system administrator.")
+                        : tr("[1001] Unable to connect to server at [%1]. See your system administrator.")
                               .arg(location));
         return false;
     }
@@ -135,7 +136,7 @@ bool AccessAdmin::Attach(std::unique_ptr<db::Connection> connection)
         m_users->setConnection(nullptr);
         m_pilots->setConnection(nullptr);
         m_connection.reset();
-        ShowError(QStringLiteral("[1007] Unable to open data files. See your system administrator."));
+        ShowError(tr("[1007] Unable to open data files. See your system administrator."));
         return false;
     }
     return true;
@@ -166,7 +167,7 @@ bool AccessAdmin::storeAdminPassword(const QString& password)
 {
     const QString key = HashPassword(password);
     if (!os::profile::writeString(SettingsFile(), kSection, kKeyName, key)) {
-        ShowError(QStringLiteral("Unable to write %1.").arg(SettingsFile()));
+        ShowError(tr("Unable to write %1.").arg(SettingsFile()));
         return false;
     }
     m_adminKey = key;
@@ -181,13 +182,13 @@ bool AccessAdmin::CheckAdminPassword(LoginPrompts& prompts)
             return false;
         if (!verifyAdminPassword(*password)) {
             dialogs().beep();
-            ShowError(QStringLiteral("Incorrect password. Try again."));
+            ShowError(tr("Incorrect password. Try again."));
             continue;
         }
         if (IsPasswordHash(m_adminKey))
             return true;
         dialogs().message(MessageTone::Information,
-                          QStringLiteral("The factory administration password must be changed before first use."));
+                          tr("The factory administration password must be changed before first use."));
         return ChangeAdminPassword(prompts);
     }
     return false;
@@ -195,20 +196,20 @@ bool AccessAdmin::CheckAdminPassword(LoginPrompts& prompts)
 
 bool AccessAdmin::ChangeAdminPassword(LoginPrompts& prompts)
 {
-    const std::optional<NewPasswordEntry> entry = prompts.askNewPassword(QStringLiteral("Change Administrator Password"));
+    const std::optional<NewPasswordEntry> entry = prompts.askNewPassword(tr("Change Administrator Password"));
     if (!entry)
         return false;
     if (!verifyAdminPassword(entry->oldPassword)) {
-        ShowError(QStringLiteral("Old password does not verify."));
+        ShowError(tr("Old password does not verify."));
         return false;
     }
     if (entry->newPassword == kFactoryPassword) {
-        ShowError(QStringLiteral("The new password must differ from the factory password."));
+        ShowError(tr("The new password must differ from the factory password."));
         return false;
     }
     if (!storeAdminPassword(entry->newPassword))
         return false;
-    dialogs().message(MessageTone::Information, QStringLiteral("Password successfully changed."));
+    dialogs().message(MessageTone::Information, tr("Password successfully changed."));
     return true;
 }
 
@@ -220,11 +221,11 @@ void AccessAdmin::HashClearPasswords()
     t.disableControls();
     try {
         for (t.first(); !t.eof(); t.next()) {
-            const QString stored = t.field(QStringLiteral("Password"))->asString();
+            const QString stored = t.field(tbl::REGS::Password)->asString();
             if (stored.isEmpty() || IsPasswordHash(stored))
                 continue;
             t.edit();
-            t.field(QStringLiteral("Password"))->setValue(MarkMustChange(HashPassword(stored)));
+            t.field(tbl::REGS::Password)->setValue(MarkMustChange(HashPassword(stored)));
             t.post();
         }
         t.first();
@@ -238,7 +239,7 @@ void AccessAdmin::HashClearPasswords()
 void AccessAdmin::SaveAsDefault()
 {
     if (m_users->isEmpty()
-        || !dialogs().askOkCancel(MessageTone::Question, QStringLiteral("Make the displayed permissions the default settings?")))
+        || !dialogs().askOkCancel(MessageTone::Question, tr("Make the displayed permissions the default settings?")))
         return;
     for (int right = 0; right < Right::Count; ++right)
         m_defaults.setBit(right, m_users->field(rightField(right))->asBoolean());
@@ -256,7 +257,7 @@ std::optional<QString> AccessAdmin::askUniqueName(const QString& rejected)
 {
     dialogs().beep();
     const std::optional<QString> answer =
-        dialogs().inputText(QStringLiteral("Duplicate Username"), QStringLiteral("Please enter a unique Username"), rejected);
+        dialogs().inputText(tr("Duplicate Username"), tr("Please enter a unique Username"), rejected);
     if (!answer)
         return std::nullopt;
     return trimmedUpper(*answer);
@@ -266,14 +267,14 @@ db::PostErrorAction AccessAdmin::duplicateName(db::Table& t, const db::DbError& 
 {
     if (error.code() != db::ErrorCode::DuplicateKey)
         return db::PostErrorAction::Fail;
-    const std::optional<QString> name = askUniqueName(t.field(QStringLiteral("Username"))->asString());
+    const std::optional<QString> name = askUniqueName(t.field(tbl::REGS::Username)->asString());
     if (!name) {
         t.cancel();
         return db::PostErrorAction::Abort;
     }
     if (name->isEmpty())
         return db::PostErrorAction::Abort;
-    SetLockedField(*t.field(QStringLiteral("Username")), *name);
+    SetLockedField(*t.field(tbl::REGS::Username), *name);
     return db::PostErrorAction::Retry;
 }
 
@@ -282,10 +283,10 @@ std::optional<QString> AccessAdmin::insertUser(const QString& name, const QStrin
     db::Table& t = *m_users;
     const QString password = RandomPassword();
     t.append();
-    SetLockedField(*t.field(QStringLiteral("Username")), name);
+    SetLockedField(*t.field(tbl::REGS::Username), name);
     if (!pilotNo.isEmpty())
-        SetLockedField(*t.field(QStringLiteral("Pilot_No")), pilotNo);
-    t.field(QStringLiteral("Password"))->setValue(MarkMustChange(HashPassword(password)));
+        SetLockedField(*t.field(tbl::REGS::Pilot_No), pilotNo);
+    t.field(tbl::REGS::Password)->setValue(MarkMustChange(HashPassword(password)));
     for (int right = 0; right < Right::Count; ++right)
         t.field(rightField(right))->setValue(m_defaults.testBit(right));
     try {
@@ -304,16 +305,16 @@ void AccessAdmin::showInitialPasswords(const QList<std::pair<QString, QString>>&
     for (const auto& [name, password] : created)
         lines << name + QStringLiteral(": ") + password;
     dialogs().message(MessageTone::Information,
-                      QStringLiteral("Initial passwords, shown only this once. Give each to its user, who must "
+                      tr("Initial passwords, shown only this once. Give each to its user, who must "
                                      "change it at the first login.\n\n")
                           + lines.join(QLatin1Char('\n')),
-                      QStringLiteral("New User"));
+                      tr("New User"));
 }
 
 void AccessAdmin::NewUser()
 {
     const std::optional<QString> answer =
-        dialogs().inputText(QStringLiteral("New User"), QStringLiteral("Enter a unique Username"));
+        dialogs().inputText(tr("New User"), tr("Enter a unique Username"));
     if (!answer)
         return;
     const QString name = trimmedUpper(*answer);
@@ -323,7 +324,7 @@ void AccessAdmin::NewUser()
     if (m_users->isEditing())
         return;
     if (const std::optional<QString> password = insertUser(name, QString()))
-        showInitialPasswords({{m_users->field(QStringLiteral("Username"))->asString(), *password}});
+        showInitialPasswords({{m_users->field(tbl::REGS::Username)->asString(), *password}});
 }
 
 void AccessAdmin::EditUser()
@@ -336,7 +337,7 @@ void AccessAdmin::DeleteUser()
 {
     if (m_users->isEmpty())
         return;
-    if (ConfirmErase(QStringLiteral("the selected User record."), false))
+    if (ConfirmErase(tr("the selected User record."), false))
         DeleteWithRetry(*m_users, kLockAttempts, true);
 }
 
@@ -359,12 +360,12 @@ void AccessAdmin::PostUser()
 void AccessAdmin::SetUserPassword(const QString& password)
 {
     if (m_users->isEditing())
-        m_users->field(QStringLiteral("Password"))->setValue(MarkMustChange(HashPassword(password)));
+        m_users->field(tbl::REGS::Password)->setValue(MarkMustChange(HashPassword(password)));
 }
 
 void AccessAdmin::AddPilotsToUsers()
 {
-    if (!dialogs().askOkCancel(MessageTone::Question, QStringLiteral("Add pilots to user list?")))
+    if (!dialogs().askOkCancel(MessageTone::Question, tr("Add pilots to user list?")))
         return;
     PostUser();
     if (m_users->isEditing())
@@ -374,13 +375,13 @@ void AccessAdmin::AddPilotsToUsers()
     {
         BusyCursor busy;
         t.disableControls();
-        t.setIndexName(QStringLiteral("BYPILOT_NO"));
+        t.setIndexName(tbl::REGS::Tag_BYPILOT_NO);
         try {
             for (m_pilots->first(); !m_pilots->eof(); m_pilots->next()) {
-                const QString pilotNo = m_pilots->field(QStringLiteral("Pilot_No"))->asString();
+                const QString pilotNo = m_pilots->field(tbl::PILOTS::Pilot_No)->asString();
                 if (pilotNo.isEmpty() || t.findKey({pilotNo}))
                     continue;
-                QString name = trimmedUpper(m_pilots->field(QStringLiteral("Last_Name"))->asString());
+                QString name = trimmedUpper(m_pilots->field(tbl::PILOTS::Last_Name)->asString());
                 if (name.isEmpty()) {
                     const std::optional<QString> given = askUniqueName(name);
                     if (!given || given->isEmpty())
@@ -392,15 +393,15 @@ void AccessAdmin::AddPilotsToUsers()
                 if (t.state() == db::Table::State::Insert)
                     t.cancel();
                 else if (password)
-                    created.append({t.field(QStringLiteral("Username"))->asString(), *password});
+                    created.append({t.field(tbl::REGS::Username)->asString(), *password});
             }
         } catch (...) {
             t.cancel();
-            t.setIndexName(QStringLiteral("PRIMARY"));
+            t.setIndexName(tbl::REGS::Tag_PRIMARY);
             t.enableControls();
             throw;
         }
-        t.setIndexName(QStringLiteral("PRIMARY"));
+        t.setIndexName(tbl::REGS::Tag_PRIMARY);
         t.enableControls();
     }
     if (!created.isEmpty())

@@ -9,6 +9,7 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/dialogs/guarded.h"
 #include "platform/ui/helpviewer.h"
+#include "schema/tables.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,19 +51,19 @@ TfrmUsers::TfrmUsers(AccessAdmin& admin, LoginPrompts& prompts, QWidget* parent)
     , m_prompts(prompts)
 {
     setObjectName(QStringLiteral("frmUsers"));
-    setWindowTitle(QStringLiteral("Wingledger Access"));
+    setWindowTitle(tr("Wingledger Access"));
     db::DataSource* users = &admin.usersSource();
     // The name and the pilot number are set by the program, not typed over.
-    for (const char* field : {"Username", "Pilot_No"})
-        if (db::Field* f = admin.users().findField(QString::fromLatin1(field)))
+    for (QLatin1StringView field : {tbl::REGS::Username, tbl::REGS::Pilot_No})
+        if (db::Field* f = admin.users().findField(field))
             f->setReadOnly(true);
 
-    auto* toolBar = addToolBar(QStringLiteral("Tools"));
+    auto* toolBar = addToolBar(tr("Tools"));
     toolBar->setObjectName(QStringLiteral("tbUsers"));
     toolBar->setMovable(false);
-    QAction* exit = toolBar->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+    QAction* exit = toolBar->addAction(tr("Exit"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("actExit"));
-    QAction* help = toolBar->addAction(QStringLiteral("Help"), this, [this] { ui::HelpViewer::show(kHelpContext, this); });
+    QAction* help = toolBar->addAction(tr("Help"), this, [this] { ui::HelpViewer::show(kHelpContext, this); });
     help->setObjectName(QStringLiteral("actHelp"));
     toolBar->addSeparator();
     m_navigator = new ui::DBNavigator(toolBar);
@@ -86,7 +87,7 @@ TfrmUsers::TfrmUsers(AccessAdmin& admin, LoginPrompts& prompts, QWidget* parent)
     m_grid = new ui::DBGrid(central);
     m_grid->setObjectName(QStringLiteral("grdUsers"));
     m_grid->setSource(users);
-    m_grid->setColumns({{QStringLiteral("Username"), QStringLiteral("Username"), fontMetrics().averageCharWidth() * 20}});
+    m_grid->setColumns({{tbl::REGS::Username, tr("Username"), fontMetrics().averageCharWidth() * 20}});
     m_grid->setMaximumWidth(fontMetrics().averageCharWidth() * 20 + 60);
     layout->addWidget(m_grid);
 
@@ -94,8 +95,8 @@ TfrmUsers::TfrmUsers(AccessAdmin& admin, LoginPrompts& prompts, QWidget* parent)
     auto* fields = new QGridLayout;
     auto* name = new ui::DBEdit(central);
     name->setObjectName(QStringLiteral("edtUsername"));
-    name->bind(users, QStringLiteral("Username"));
-    fields->addWidget(new QLabel(QStringLiteral("Username"), central), 0, 0);
+    name->bind(users, tbl::REGS::Username);
+    fields->addWidget(new QLabel(tr("Username"), central), 0, 0);
     fields->addWidget(name, 1, 0);
 
     // The stored password is never shown: the edit only takes a new one while editing.
@@ -104,35 +105,35 @@ TfrmUsers::TfrmUsers(AccessAdmin& admin, LoginPrompts& prompts, QWidget* parent)
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     m_password->setMaxLength(15);
-    m_password->setToolTip(QStringLiteral("Type a new password while editing to replace the user's password."));
+    m_password->setToolTip(tr("Type a new password while editing to replace the user's password."));
     SetUpperCaseEntry(m_password);
     connect(m_password, &QLineEdit::editingFinished, this, [this] { guarded([this] { storePassword(); }); });
-    fields->addWidget(new QLabel(QStringLiteral("Password"), central), 0, 1);
+    fields->addWidget(new QLabel(tr("Password"), central), 0, 1);
     fields->addWidget(m_password, 1, 1);
 
     auto* pilotNo = new ui::DBEdit(central);
     pilotNo->setObjectName(QStringLiteral("edtPilotNo"));
-    pilotNo->bind(users, QStringLiteral("Pilot_No"));
-    pilotNo->setToolTip(QStringLiteral("The pilot's unique number. Filled in by \"Add Pilots to Users List\"; empty for "
-                                       "users who are not pilots. Double-click to change it."));
-    fields->addWidget(new QLabel(QStringLiteral("Emp. No./SSN"), central), 0, 2);
+    pilotNo->bind(users, tbl::REGS::Pilot_No);
+    pilotNo->setToolTip(tr("The pilot's unique number. Filled in by \"Add Pilots to Users List\"; empty for "
+                           "users who are not pilots. Double-click to change it."));
+    fields->addWidget(new QLabel(tr("Emp. No./SSN"), central), 0, 2);
     fields->addWidget(pilotNo, 1, 2);
     right->addLayout(fields);
     right->addWidget(buildRights());
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* saveDefault = addButton(central, buttons, "btnSaveDefault", QStringLiteral("Save as Default"),
-                                         QStringLiteral("Make the displayed permissions the default for new Usernames"));
+    QPushButton* saveDefault = addButton(central, buttons, "btnSaveDefault", tr("Save as Default"),
+                                         tr("Make the displayed permissions the default for new Usernames"));
     connect(saveDefault, &QPushButton::clicked, this, [this] { guarded([this] { m_admin.SaveAsDefault(); }); });
-    m_setDefault = addButton(central, buttons, "btnSetDefault", QStringLiteral("Set Default Permissions"),
-                             QStringLiteral("Assign default permissions to the user."));
+    m_setDefault = addButton(central, buttons, "btnSetDefault", tr("Set Default Permissions"),
+                             tr("Assign default permissions to the user."));
     connect(m_setDefault, &QPushButton::clicked, this, [this] { guarded([this] { m_admin.ApplyDefaultRights(); }); });
-    QPushButton* addPilots = addButton(central, buttons, "btnAddPilots", QStringLiteral("Add Pilots to Users List"),
-                                       QStringLiteral("Update user list to include all pilots."));
+    QPushButton* addPilots = addButton(central, buttons, "btnAddPilots", tr("Add Pilots to Users List"),
+                                       tr("Update user list to include all pilots."));
     connect(addPilots, &QPushButton::clicked, this, [this] { guarded([this] { m_admin.AddPilotsToUsers(); }); });
     QPushButton* adminPassword =
-        addButton(central, buttons, "btnAdminPassword", QStringLiteral("Change System Administration Password"),
-                  QStringLiteral("Change the password used to gain access to this program."));
+        addButton(central, buttons, "btnAdminPassword", tr("Change System Administration Password"),
+                  tr("Change the password used to gain access to this program."));
     connect(adminPassword, &QPushButton::clicked, this, [this] { guarded([this] { m_admin.ChangeAdminPassword(m_prompts); }); });
     right->addLayout(buttons);
     layout->addLayout(right);

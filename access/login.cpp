@@ -4,6 +4,9 @@
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "platform/dialogs/dialogs.h"
+#include "schema/tables.h"
+
+#include <QCoreApplication>
 
 namespace wg {
 
@@ -41,7 +44,7 @@ private:
 
 db::Table& usersOf(TdmOps& ops) { return ops.table(QStringLiteral("tblUsers")); }
 
-QString storedPassword(db::Table& users) { return users.field(QStringLiteral("Password"))->asString(); }
+QString storedPassword(db::Table& users) { return users.field(tbl::REGS::Password)->asString(); }
 
 enum class Change { Cancelled, WrongOld, Changed };
 
@@ -52,17 +55,20 @@ Change changeCurrentPassword(db::Table& users, const QString& caption, LoginProm
     if (!entry)
         return Change::Cancelled;
     if (!VerifyPassword(storedPassword(users), entry->oldPassword)) {
-        ShowError(QStringLiteral("Old password does not verify."));
+        ShowError(QCoreApplication::translate("Login", "Old password does not verify."));
         return Change::WrongOld;
     }
     users.edit();
-    users.field(QStringLiteral("Password"))->setValue(HashPassword(entry->newPassword));
+    users.field(tbl::REGS::Password)->setValue(HashPassword(entry->newPassword));
     users.post();
-    dialogs().message(MessageTone::Information, QStringLiteral("Password successfully changed."));
+    dialogs().message(MessageTone::Information, QCoreApplication::translate("Login", "Password successfully changed."));
     return Change::Changed;
 }
 
-QString changeCaption(const QString& userName) { return QStringLiteral("Change Password - User: ") + userName; }
+QString changeCaption(const QString& userName)
+{
+    return QCoreApplication::translate("Login", "Change Password - User: %1").arg(userName);
+}
 } // namespace
 
 bool Login(TdmOps& ops, LoginPrompts& prompts)
@@ -70,7 +76,7 @@ bool Login(TdmOps& ops, LoginPrompts& prompts)
     db::Table& users = usersOf(ops);
     const UsersOpen open(users);
     if (!open.usable()) {
-        ShowWarning(kAccessNotActive);
+        ShowWarning(QCoreApplication::translate("Login", kAccessNotActive));
         ops.setSession(UserSession::unrestricted());
         return true;
     }
@@ -81,17 +87,18 @@ bool Login(TdmOps& ops, LoginPrompts& prompts)
         if (!entry)
             return false;
         if (!users.findKey({entry->username})) {
-            ShowError(QStringLiteral("Username not found. Try again."));
+            ShowError(QCoreApplication::translate("Login", "Username not found. Try again."));
             continue;
         }
         if (!VerifyPassword(storedPassword(users), entry->password)) {
-            ShowError(QStringLiteral("Incorrect password. Try again."));
+            ShowError(QCoreApplication::translate("Login", "Incorrect password. Try again."));
             continue;
         }
-        const QString name = users.field(QStringLiteral("Username"))->asString();
+        const QString name = users.field(tbl::REGS::Username)->asString();
         if (MustChange(storedPassword(users))) {
             dialogs().message(MessageTone::Information,
-                              QStringLiteral("Your password was set by the administrator. Choose your own password now."));
+                              QCoreApplication::translate("Login", "Your password was set by the administrator. "
+                                                                   "Choose your own password now."));
             const Change change = changeCurrentPassword(users, changeCaption(name), prompts);
             if (change == Change::Cancelled)
                 return false;
@@ -101,7 +108,7 @@ bool Login(TdmOps& ops, LoginPrompts& prompts)
         QBitArray rights(Right::Highest + 1, false);
         for (int right = 0; right < Right::Count; ++right)
             rights.setBit(right, users.field(rightField(right))->asBoolean());
-        ops.setSession(UserSession::loggedIn(name, users.field(QStringLiteral("Pilot_No"))->asString(), rights));
+        ops.setSession(UserSession::loggedIn(name, users.field(tbl::REGS::Pilot_No)->asString(), rights));
         return true;
     }
     return false;
@@ -112,7 +119,7 @@ void ChangePassword(TdmOps& ops, LoginPrompts& prompts)
     db::Table& users = usersOf(ops);
     const UsersOpen open(users);
     if (!open.usable()) {
-        ShowWarning(kAccessNotActive);
+        ShowWarning(QCoreApplication::translate("Login", kAccessNotActive));
         return;
     }
     const QString userName = ops.session().userName();
@@ -120,7 +127,7 @@ void ChangePassword(TdmOps& ops, LoginPrompts& prompts)
     // Without a record of the current user no old password can verify.
     if (userName.isEmpty() || !users.findKey({userName})) {
         if (prompts.askNewPassword(caption))
-            ShowError(QStringLiteral("Old password does not verify."));
+            ShowError(QCoreApplication::translate("Login", "Old password does not verify."));
         return;
     }
     changeCurrentPassword(users, caption, prompts);

@@ -29,7 +29,9 @@ public:
     virtual std::optional<QString> askAdminPassword() = 0;
 };
 
-inline const QString kAccessNotActive = QStringLiteral("Access control not active. All users have full access.");
+// Untranslated; shown through QCoreApplication::translate("Login", ...).
+inline constexpr char kAccessNotActive[] =
+    QT_TRANSLATE_NOOP("Login", "Access control not active. All users have full access.");
 
 // Logs a user in from REGS: true when someone logged in or access control is not active
 // (then every right is granted). False after Cancel or five failed attempts; the rights

@@ -57,10 +57,10 @@ TdlgLogin::TdlgLogin(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgLogin"));
-    setWindowTitle(QStringLiteral("Wingledger Login"));
+    setWindowTitle(tr("Wingledger Login"));
     auto* layout = new QVBoxLayout(this);
-    m_username = addEntry(this, layout, QStringLiteral("Please enter your Username"), QStringLiteral("edtUsername"), false);
-    m_password = addEntry(this, layout, QStringLiteral("Please enter your Password"), QStringLiteral("edtPassword"), true);
+    m_username = addEntry(this, layout, tr("Please enter your Username"), QStringLiteral("edtUsername"), false);
+    m_password = addEntry(this, layout, tr("Please enter your Password"), QStringLiteral("edtPassword"), true);
     addButtons(this, layout);
 }
 
@@ -76,9 +76,9 @@ TdlgNewPswd::TdlgNewPswd(const QString& caption, QWidget* parent)
     setObjectName(QStringLiteral("dlgNewPswd"));
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
-    m_old = addEntry(this, layout, QStringLiteral("Enter your old password"), QStringLiteral("edtOldPassword"), true);
-    m_new1 = addEntry(this, layout, QStringLiteral("Enter your new password"), QStringLiteral("edtPassword1"), true);
-    m_new2 = addEntry(this, layout, QStringLiteral("Enter new password again"), QStringLiteral("edtPassword2"), true);
+    m_old = addEntry(this, layout, tr("Enter your old password"), QStringLiteral("edtOldPassword"), true);
+    m_new1 = addEntry(this, layout, tr("Enter your new password"), QStringLiteral("edtPassword1"), true);
+    m_new2 = addEntry(this, layout, tr("Enter new password again"), QStringLiteral("edtPassword2"), true);
     addButtons(this, layout);
 }
 
@@ -97,7 +97,7 @@ void TdlgNewPswd::showEvent(QShowEvent* event)
 void TdlgNewPswd::accept()
 {
     if (m_new1->text() != m_new2->text()) {
-        dialogs().message(MessageTone::Error, QStringLiteral("New Password doesn't verify. Please re-enter"));
+        dialogs().message(MessageTone::Error, tr("New Password doesn't verify. Please re-enter"));
         m_new1->clear();
         m_new2->clear();
         m_new1->setFocus();
@@ -112,9 +112,9 @@ TdlgPswd::TdlgPswd(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgPswd"));
-    setWindowTitle(QStringLiteral("Wingledger Access"));
+    setWindowTitle(tr("Wingledger Access"));
     auto* layout = new QVBoxLayout(this);
-    m_password = addEntry(this, layout, QStringLiteral("Enter the System Adminstration Password:"),
+    m_password = addEntry(this, layout, tr("Enter the System Adminstration Password:"),
                           QStringLiteral("edtPassword"), true);
     addButtons(this, layout);
 }
