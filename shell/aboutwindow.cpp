@@ -26,26 +26,26 @@ AboutWindow::AboutWindow(TdmOps& ops, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Wingledger"));
+    setWindowTitle(tr("About Wingledger"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Wingledger"), this);
+    auto* title = new QLabel(tr("Wingledger"), this);
     QFont font = title->font();
     font.setPointSize(font.pointSize() * 2);
     font.setBold(true);
     title->setFont(font);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("Operational records for FAR Part 135 charter operators"), this));
+    layout->addWidget(new QLabel(tr("Operational records for FAR Part 135 charter operators"), this));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Version:"), new QLabel(GetVersionText(), this));
-    form->addRow(QStringLiteral("Session Dir:"), new QLabel(AddPathDelimiter(os::Folders::sessionFolder()).toLower(), this));
-    form->addRow(QStringLiteral("Data Path:"), new QLabel(ops.DataPath.toLower(), this));
-    form->addRow(QStringLiteral("Program Dir:"), new QLabel(AddPathDelimiter(os::Folders::programFolder()).toLower(), this));
+    form->addRow(tr("Version:"), new QLabel(GetVersionText(), this));
+    form->addRow(tr("Session Dir:"), new QLabel(AddPathDelimiter(os::Folders::sessionFolder()).toLower(), this));
+    form->addRow(tr("Data Path:"), new QLabel(ops.DataPath.toLower(), this));
+    form->addRow(tr("Program Dir:"), new QLabel(AddPathDelimiter(os::Folders::programFolder()).toLower(), this));
     const QString server = !ops.isConnected() ? QString()
-        : ops.IsLocalData()                   ? QStringLiteral("(local)")
+        : ops.IsLocalData()                   ? tr("(local)")
                                               : ops.adcOps()->database().hostName();
-    form->addRow(QStringLiteral("Server Name:"), new QLabel(server, this));
-    form->addRow(QStringLiteral("Database Ver:"), new QLabel(QString::number(ops.DBRevision), this));
+    form->addRow(tr("Server Name:"), new QLabel(server, this));
+    form->addRow(tr("Database Ver:"), new QLabel(QString::number(ops.DBRevision), this));
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::close);

@@ -14,14 +14,14 @@ TfrmBanner::TfrmBanner()
     setObjectName(QStringLiteral("frmBanner"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 24);
-    auto* title = new QLabel(QStringLiteral("Wingledger"), this);
+    auto* title = new QLabel(tr("Wingledger"), this);
     QFont font = title->font();
     font.setPointSize(font.pointSize() * 3);
     font.setBold(true);
     title->setFont(font);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* loading = new QLabel(QStringLiteral("Loading..."), this);
+    auto* loading = new QLabel(tr("Loading..."), this);
     loading->setAlignment(Qt::AlignCenter);
     layout->addWidget(loading);
     m_progress = new QProgressBar(this);

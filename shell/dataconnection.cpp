@@ -11,6 +11,7 @@
 #include "platform/os/folders.h"
 #include "platform/dialogs/guarded.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace wg {
@@ -24,7 +25,7 @@ class Preparation {
 public:
     Preparation()
     {
-        showWindow(QStringLiteral("Working..."));
+        showWindow(QCoreApplication::translate("ConnectData", "Working..."));
         dialogs().setBusy(true);
         SetStructureProgressHook([](const QString& text) { dialogs().setWorkingStatus(text); });
     }
@@ -41,7 +42,8 @@ public:
     // Building the lists shows a window of its own in place of this one.
     static void showWindow(const QString& status)
     {
-        dialogs().showWorking(QStringLiteral("Preparing database..."), status, false, Dialogs::Animation::None, false);
+        dialogs().showWorking(QCoreApplication::translate("ConnectData", "Preparing database..."), status, false,
+                              Dialogs::Animation::None, false);
     }
 };
 
@@ -51,31 +53,34 @@ bool prepare(TdmOps& ops, db::Connection& data)
     Preparation preparation;
     try {
         if (ops.IsLocalData()) {
-            dialogs().setWorkingStatus(QStringLiteral("Checking standard lists..."));
+            dialogs().setWorkingStatus(QCoreApplication::translate("ConnectData", "Checking standard lists..."));
             if (CheckListFiles(homeFile(QStringLiteral("DataTemp.zip")), data))
-                Preparation::showWindow(QStringLiteral("Working..."));
+                Preparation::showWindow(QCoreApplication::translate("ConnectData", "Working..."));
         }
         if (!VerifyDatabaseStructure(kDataAlias, homeFile(QStringLiteral("wingldgr.ads")), ops.IsLocalData(), &data)) {
-            ShowError(QStringLiteral("[1003] Database structure needs to be updated. See your system administrator."));
+            ShowError(QCoreApplication::translate(
+                "ConnectData", "[1003] Database structure needs to be updated. See your system administrator."));
             return false;
         }
     } catch (const std::exception&) {
         return false; // the list or structure step failed: no further message
     }
 
-    dialogs().setWorkingStatus(QStringLiteral("Checking database revision number..."));
+    dialogs().setWorkingStatus(QCoreApplication::translate("ConnectData", "Checking database revision number..."));
     try {
         ops.DBRevision = ReadDBRevision(data, ops.DataPath);
     } catch (const std::exception&) {
         ops.DBRevision = -1; // a revision that cannot be read or first stored is unreadable
     }
     if (ops.DBRevision == -1) {
-        ShowError(QStringLiteral("[1004] Unable to read database revision number. See your system administrator."));
+        ShowError(QCoreApplication::translate(
+            "ConnectData", "[1004] Unable to read database revision number. See your system administrator."));
         return false;
     }
     if (ops.DBRevision != CurrentDBRevision) {
         if (!ops.IsLocalData()) {
-            ShowError(QStringLiteral("[1005] Database needs to be updated. See your system administrator."));
+            ShowError(QCoreApplication::translate(
+                "ConnectData", "[1005] Database needs to be updated. See your system administrator."));
             return false;
         }
         SetRevisionProgressHook([](const QString& text) { dialogs().setWorkingStatus(text); });
@@ -100,15 +105,17 @@ void ConnectData(TdmOps& ops)
     ops.DataPath = location;
     const bool local = IsLocalPath(location);
 
-    dialogs().showWorking(QStringLiteral("Establishing a connection to the server..."), QString(), false,
-                          Dialogs::Animation::Search, false);
+    dialogs().showWorking(QCoreApplication::translate("ConnectData", "Establishing a connection to the server..."),
+                          QString(), false, Dialogs::Animation::Search, false);
     std::unique_ptr<db::Connection> data;
     try {
         data = db::Connection::open(location);
     } catch (const std::exception&) {
         dialogs().hideWorking();
-        ShowError(local ? QStringLiteral("[1000] Unable to connect to local server. See your system administrator.")
-                        : QStringLiteral("[1001] Unable to connect to server at [%1]. See your system administrator.")
+        ShowError(local ? QCoreApplication::translate(
+                              "ConnectData", "[1000] Unable to connect to local server. See your system administrator.")
+                        : QCoreApplication::translate(
+                              "ConnectData", "[1001] Unable to connect to server at [%1]. See your system administrator.")
                               .arg(location));
         return;
     }
@@ -121,9 +128,10 @@ void ConnectData(TdmOps& ops)
     }
     if (!local) {
         Preparation opening;
-        dialogs().setWorkingStatus(QStringLiteral("Opening data files..."));
+        dialogs().setWorkingStatus(QCoreApplication::translate("ConnectData", "Opening data files..."));
         if (!ops.OpenOpsTables(true)) {
-            ShowError(QStringLiteral("[1007] Unable to open data files. See your system administrator."));
+            ShowError(QCoreApplication::translate(
+                "ConnectData", "[1007] Unable to open data files. See your system administrator."));
             ops.DisconnectData();
         }
     }

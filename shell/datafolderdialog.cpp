@@ -35,10 +35,10 @@ TfrmDBMaint::TfrmDBMaint(TdmOps& ops, bool mayChangePath, QWidget* parent)
     , m_ops(ops)
 {
     setObjectName(QStringLiteral("frmDBMaint"));
-    setWindowTitle(QStringLiteral("Data File Location"));
+    setWindowTitle(tr("Data File Location"));
     auto* layout = new QGridLayout(this);
 
-    layout->addWidget(new QLabel(QStringLiteral("Data Path"), this), 0, 0);
+    layout->addWidget(new QLabel(tr("Data Path"), this), 0, 0);
     m_path = new QLineEdit(ops.DataPath, this);
     m_path->setObjectName(QStringLiteral("edtDataPath"));
     m_path->setReadOnly(!mayChangePath);
@@ -52,7 +52,7 @@ TfrmDBMaint::TfrmDBMaint(TdmOps& ops, bool mayChangePath, QWidget* parent)
     m_browse->setEnabled(mayChangePath);
     layout->addWidget(m_browse, 0, 2);
 
-    auto* files = new QLabel(QStringLiteral("Database Files"), this);
+    auto* files = new QLabel(tr("Database Files"), this);
     layout->addWidget(files, 1, 0, 1, 3);
     m_folders = new QFileSystemModel(this);
     m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -72,7 +72,7 @@ TfrmDBMaint::TfrmDBMaint(TdmOps& ops, bool mayChangePath, QWidget* parent)
     layout->setRowStretch(2, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    auto* exit = buttons->addButton(QStringLiteral("Exit"), QDialogButtonBox::AcceptRole);
+    auto* exit = buttons->addButton(tr("Exit"), QDialogButtonBox::AcceptRole);
     exit->setObjectName(QStringLiteral("btnClose"));
     auto* help = buttons->addButton(QDialogButtonBox::Help);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
@@ -105,7 +105,8 @@ bool serverReachable(const QString& address)
         db::Connection::openServer(address);
         return true;
     } catch (const std::exception&) {
-        ShowError(QStringLiteral("[1001] Unable to connect to server at [%1]. See your system administrator.").arg(address));
+        ShowError(TfrmDBMaint::tr("[1001] Unable to connect to server at [%1]. See your system administrator.")
+                      .arg(address));
         return false;
     }
 }
@@ -117,7 +118,7 @@ void TfrmDBMaint::changeDataPath(const QString& path)
     const bool server = db::Connection::isServerUri(typed);
     const QString newPath = server ? typed : AddPathDelimiter(typed);
     if (newPath == AddPathDelimiter(os::Folders::programFolder())) {
-        ShowError(QStringLiteral("Data cannot be stored in the program folder. Choose another path."));
+        ShowError(tr("Data cannot be stored in the program folder. Choose another path."));
         m_path->setText(m_ops.DataPath);
         return;
     }

@@ -55,7 +55,7 @@ TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
     }
     m_prompts = prompts;
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Wingledger"));
+    setWindowTitle(tr("Wingledger"));
     buildMenus();
     installOwnCommands();
     buildToolBar();
@@ -133,77 +133,83 @@ void TfrmMain::buildMenus()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("mnuMain"));
 
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    QMenu* file = bar->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    addCommand(file, QStringLiteral("fmDBMaint"), QStringLiteral("Set Data Path..."));
+    addCommand(file, QStringLiteral("fmDBMaint"), tr("Set Data Path..."));
     file->addSeparator();
-    addCommand(file, QStringLiteral("fmLogin"), QStringLiteral("Login New User..."));
-    addCommand(file, QStringLiteral("fmPswd"), QStringLiteral("Change User Password..."));
+    addCommand(file, QStringLiteral("fmLogin"), tr("Login New User..."));
+    addCommand(file, QStringLiteral("fmPswd"), tr("Change User Password..."));
     file->addSeparator();
-    addCommand(file, QStringLiteral("fmExit"), QStringLiteral("E&xit"), QStringLiteral("Shut down Wingledger."));
+    addCommand(file, QStringLiteral("fmExit"), tr("E&xit"), tr("Shut down Wingledger."));
 
-    QMenu* logs = bar->addMenu(QStringLiteral("&Logs"));
+    QMenu* logs = bar->addMenu(tr("&Logs"));
     logs->setObjectName(QStringLiteral("mnuLogs"));
-    addCommand(logs, QStringLiteral("lmFlitLog"), QStringLiteral("&Flight Log"), QStringLiteral("Open Flight Log."));
-    addCommand(logs, QStringLiteral("lmAircraft"), QStringLiteral("&Aircraft Log"), QStringLiteral("Open Aircraft Log."));
-    addCommand(logs, QStringLiteral("lmPilot"), QStringLiteral("&Pilot Log"), QStringLiteral("Open Pilot Log."));
+    addCommand(logs, QStringLiteral("lmFlitLog"), tr("&Flight Log"), tr("Open Flight Log."));
+    addCommand(logs, QStringLiteral("lmAircraft"), tr("&Aircraft Log"), tr("Open Aircraft Log."));
+    addCommand(logs, QStringLiteral("lmPilot"), tr("&Pilot Log"), tr("Open Pilot Log."));
 
-    QMenu* lists = bar->addMenu(QStringLiteral("&Lists"));
+    QMenu* lists = bar->addMenu(tr("&Lists"));
     lists->setObjectName(QStringLiteral("mnuLists"));
-    addCommand(lists, QStringLiteral("lmAirports"), QStringLiteral("Air&ports"));
+    addCommand(lists, QStringLiteral("lmAirports"), tr("Air&ports"));
     const std::pair<const char*, const char*> itemLists[] = {
-        {"lmTypes", "&Types"},      {"lmCategories", "&Categories"}, {"lmClasses", "C&lasses"},
-        {"lmActions", "&Actions"},  {"lmDelay", "Delay Codes"},      {"lmGAMA", "&GAMA Index"},
-        {"lmRoutes", "Standard &Routes"}, {"lmCustomers", "Customers"}, {"lmPayTypes", "Payment Types"}};
+        {"lmTypes", QT_TR_NOOP("&Types")},
+        {"lmCategories", QT_TR_NOOP("&Categories")},
+        {"lmClasses", QT_TR_NOOP("C&lasses")},
+        {"lmActions", QT_TR_NOOP("&Actions")},
+        {"lmDelay", QT_TR_NOOP("Delay Codes")},
+        {"lmGAMA", QT_TR_NOOP("&GAMA Index")},
+        {"lmRoutes", QT_TR_NOOP("Standard &Routes")},
+        {"lmCustomers", QT_TR_NOOP("Customers")},
+        {"lmPayTypes", QT_TR_NOOP("Payment Types")}};
     for (const auto& [name, caption] : itemLists)
-        addCommand(lists, QString::fromLatin1(name), QString::fromLatin1(caption));
+        addCommand(lists, QString::fromLatin1(name), tr(caption));
 
-    QMenu* activities = bar->addMenu(QStringLiteral("Activities"));
+    QMenu* activities = bar->addMenu(tr("Activities"));
     activities->setObjectName(QStringLiteral("mnuActivities"));
-    addCommand(activities, QStringLiteral("amLaunch"), QStringLiteral("&Launch a New Flight..."), QStringLiteral("Launch a new flight."));
-    addCommand(activities, QStringLiteral("amClockIn"), QStringLiteral("Duty Shift Clock-&In..."),
-               QStringLiteral("Clock-in for non-flight duty shift."));
-    addCommand(activities, QStringLiteral("amClockOut"), QStringLiteral("Duty Shift Clock-&Out..."),
-               QStringLiteral("Clock out for non-flight duty shift."));
-    addCommand(activities, QStringLiteral("amFuelUpd"), QStringLiteral("Update Fuel Purchase Info..."),
-               QStringLiteral("Update fuel purchase information."));
-    addCommand(activities, QStringLiteral("amWBClear"), QStringLiteral("Erase Archived W&&B Info..."));
+    addCommand(activities, QStringLiteral("amLaunch"), tr("&Launch a New Flight..."), tr("Launch a new flight."));
+    addCommand(activities, QStringLiteral("amClockIn"), tr("Duty Shift Clock-&In..."),
+               tr("Clock-in for non-flight duty shift."));
+    addCommand(activities, QStringLiteral("amClockOut"), tr("Duty Shift Clock-&Out..."),
+               tr("Clock out for non-flight duty shift."));
+    addCommand(activities, QStringLiteral("amFuelUpd"), tr("Update Fuel Purchase Info..."),
+               tr("Update fuel purchase information."));
+    addCommand(activities, QStringLiteral("amWBClear"), tr("Erase Archived W&&B Info..."));
     activities->addSeparator();
-    addCommand(activities, QStringLiteral("amTZRefresh"), QStringLiteral("Refresh Time Zone Information"));
-    addCommand(activities, QStringLiteral("amBackup"), QStringLiteral("&Backup Data..."), QStringLiteral("Backup data files."));
+    addCommand(activities, QStringLiteral("amTZRefresh"), tr("Refresh Time Zone Information"));
+    addCommand(activities, QStringLiteral("amBackup"), tr("&Backup Data..."), tr("Backup data files."));
 
-    QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
+    QMenu* reports = bar->addMenu(tr("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
-    addCommand(reports, QStringLiteral("rmStandardReports"), QStringLiteral("Standard Reports..."),
-               QStringLiteral("Flight & Duty and other currency reports."));
-    addCommand(reports, QStringLiteral("rmCustomReports"), QStringLiteral("Custom Reports..."),
-               QStringLiteral("Open custom report explorer."));
+    addCommand(reports, QStringLiteral("rmStandardReports"), tr("Standard Reports..."),
+               tr("Flight & Duty and other currency reports."));
+    addCommand(reports, QStringLiteral("rmCustomReports"), tr("Custom Reports..."),
+               tr("Open custom report explorer."));
 
-    QMenu* config = bar->addMenu(QStringLiteral("&Configuration"));
+    QMenu* config = bar->addMenu(tr("&Configuration"));
     config->setObjectName(QStringLiteral("mnuConfiguration"));
-    addCommand(config, QStringLiteral("cmOptions"), QStringLiteral("&Program Options..."));
-    addCommand(config, QStringLiteral("cmLogForm"), QStringLiteral("Flight Log Form..."));
+    addCommand(config, QStringLiteral("cmOptions"), tr("&Program Options..."));
+    addCommand(config, QStringLiteral("cmLogForm"), tr("Flight Log Form..."));
     config->addSeparator();
-    QMenu* editing = config->addMenu(QStringLiteral("Editing Options..."));
+    QMenu* editing = config->addMenu(tr("Editing Options..."));
     editing->setObjectName(QStringLiteral("cmEditingOptions"));
-    addToggle(editing, QStringLiteral("cmAllowStickyEdit"), QStringLiteral("Multi-Record Editing"), true);
-    addToggle(editing, QStringLiteral("cmCheckRequiredFields"), QStringLiteral("Verify Required Fields"), false,
-              QStringLiteral("Enable required-field checking in Flight Log"));
-    addToggle(editing, QStringLiteral("cmVerifyDeletes"), QStringLiteral("Verify Deletes"), true);
-    addToggle(editing, QStringLiteral("cmAutoAdjustFlightLegDates"), QStringLiteral("Auto-Adjust Flight Leg Dates"), false,
-              QStringLiteral("Automatically adjust Flight leg departure dates during editing."));
-    addToggle(editing, QStringLiteral("cmAutoAdjustFlightLegAirports"), QStringLiteral("Auto-Adjust Flight Leg Airports"), false);
-    addToggle(editing, QStringLiteral("cmAllowFuelPriceEditing"), QStringLiteral("Allow Fuel Price Editing"), false);
-    addToggle(config, QStringLiteral("cmHints"), QStringLiteral("Display Popup &Hints"), true);
-    addToggle(config, QStringLiteral("cmShowClockInOut"), QStringLiteral("Show &Clock In/Out Buttons"), false);
-    addToggle(config, QStringLiteral("cmAbbreviatedCurrency"), QStringLiteral("Abbreviated Launch Currency"), false);
+    addToggle(editing, QStringLiteral("cmAllowStickyEdit"), tr("Multi-Record Editing"), true);
+    addToggle(editing, QStringLiteral("cmCheckRequiredFields"), tr("Verify Required Fields"), false,
+              tr("Enable required-field checking in Flight Log"));
+    addToggle(editing, QStringLiteral("cmVerifyDeletes"), tr("Verify Deletes"), true);
+    addToggle(editing, QStringLiteral("cmAutoAdjustFlightLegDates"), tr("Auto-Adjust Flight Leg Dates"), false,
+              tr("Automatically adjust Flight leg departure dates during editing."));
+    addToggle(editing, QStringLiteral("cmAutoAdjustFlightLegAirports"), tr("Auto-Adjust Flight Leg Airports"), false);
+    addToggle(editing, QStringLiteral("cmAllowFuelPriceEditing"), tr("Allow Fuel Price Editing"), false);
+    addToggle(config, QStringLiteral("cmHints"), tr("Display Popup &Hints"), true);
+    addToggle(config, QStringLiteral("cmShowClockInOut"), tr("Show &Clock In/Out Buttons"), false);
+    addToggle(config, QStringLiteral("cmAbbreviatedCurrency"), tr("Abbreviated Launch Currency"), false);
 
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    QMenu* help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    addCommand(help, QStringLiteral("hmContents"), QStringLiteral("Contents"));
-    addCommand(help, QStringLiteral("hmAbout"), QStringLiteral("&About Wingledger"));
+    addCommand(help, QStringLiteral("hmContents"), tr("Contents"));
+    addCommand(help, QStringLiteral("hmAbout"), tr("&About Wingledger"));
     help->addSeparator();
-    addCommand(help, QStringLiteral("hmProblem"), QStringLiteral("File a Problem Report..."));
+    addCommand(help, QStringLiteral("hmProblem"), tr("File a Problem Report..."));
 }
 
 void TfrmMain::installOwnCommands()
@@ -238,7 +244,7 @@ void TfrmMain::setHandler(const QString& command, std::function<void()> handler)
 
 void TfrmMain::buildToolBar()
 {
-    m_toolBar = addToolBar(QStringLiteral("Main"));
+    m_toolBar = addToolBar(tr("Main"));
     m_toolBar->setObjectName(QStringLiteral("tbMain"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(32, 32));
@@ -246,17 +252,17 @@ void TfrmMain::buildToolBar()
     struct Button {
         const char* name;
         const char* command;
-        const char* caption;
+        const char* caption; // untranslated
         QStyle::StandardPixmap icon;
     };
     const Button buttons[] = {
-        {"btnLaunch", "amLaunch", "Launch", QStyle::SP_MediaPlay},
-        {"btnUpdateFuel", "amFuelUpd", "Fuel", QStyle::SP_DriveHDIcon},
-        {"btnClockIn", "amClockIn", "Clock In", QStyle::SP_ArrowRight},
-        {"btnClockOut", "amClockOut", "Clock Out", QStyle::SP_ArrowLeft},
-        {"btnFlightLog", "lmFlitLog", "Flight Log", QStyle::SP_FileDialogDetailedView},
-        {"btnAircraftLog", "lmAircraft", "Acft. Log", QStyle::SP_FileDialogListView},
-        {"btnPilotLog", "lmPilot", "Pilot Log", QStyle::SP_FileDialogInfoView},
+        {"btnLaunch", "amLaunch", QT_TR_NOOP("Launch"), QStyle::SP_MediaPlay},
+        {"btnUpdateFuel", "amFuelUpd", QT_TR_NOOP("Fuel"), QStyle::SP_DriveHDIcon},
+        {"btnClockIn", "amClockIn", QT_TR_NOOP("Clock In"), QStyle::SP_ArrowRight},
+        {"btnClockOut", "amClockOut", QT_TR_NOOP("Clock Out"), QStyle::SP_ArrowLeft},
+        {"btnFlightLog", "lmFlitLog", QT_TR_NOOP("Flight Log"), QStyle::SP_FileDialogDetailedView},
+        {"btnAircraftLog", "lmAircraft", QT_TR_NOOP("Acft. Log"), QStyle::SP_FileDialogListView},
+        {"btnPilotLog", "lmPilot", QT_TR_NOOP("Pilot Log"), QStyle::SP_FileDialogInfoView},
         {"btnStandardReports", "rmStandardReports", "", QStyle::SP_FileDialogContentsView},
         {"btnCustRep", "rmCustomReports", "", QStyle::SP_DirOpenIcon},
         {"btnBackup", "amBackup", "", QStyle::SP_DialogSaveButton},
@@ -273,7 +279,7 @@ void TfrmMain::buildToolBar()
         button->setFont(small);
         button->setIcon(style()->standardIcon(b.icon));
         button->setIconSize(QSize(28, 28));
-        button->setText(QString::fromLatin1(b.caption));
+        button->setText(*b.caption ? tr(b.caption) : QString());
         button->setToolButtonStyle(*b.caption ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
         button->setToolTip(command->toolTip());
         connect(button, &QToolButton::clicked, command, &QAction::trigger);
@@ -358,16 +364,16 @@ void TfrmMain::updateButtons()
 void TfrmMain::UpdateStatusBar()
 {
     const QString user = m_ops.session().userName().trimmed();
-    m_userPanel->setText(QStringLiteral("User: ") + (user.isEmpty() ? QStringLiteral("(Unrestricted Access)") : user));
-    m_versionPanel->setText(QStringLiteral("Version: ") + GetVersionText());
+    m_userPanel->setText(tr("User: %1").arg(user.isEmpty() ? tr("(Unrestricted Access)") : user));
+    m_versionPanel->setText(tr("Version: %1").arg(GetVersionText()));
     QString where;
     if (!m_ops.isConnected())
-        where = QStringLiteral(" (not connected)");
+        where = tr(" (not connected)");
     else if (m_ops.IsLocalData())
-        where = QStringLiteral(" (LOCAL)");
+        where = tr(" (LOCAL)");
     else
         where = QStringLiteral(" (%1)").arg(m_ops.adcOps()->database().hostName());
-    m_pathPanel->setText(QStringLiteral("Data Path: ") + m_ops.DataPath + where);
+    m_pathPanel->setText(tr("Data Path: %1").arg(m_ops.DataPath + where));
 }
 
 void TfrmMain::FormShow()
@@ -483,7 +489,8 @@ void TfrmMain::refreshTimeZones()
 {
     if (!m_ops.isConnected())
         return;
-    if (dialogs().askOkCancel(MessageTone::Question, kRefreshTimeZonesQuestion))
+    if (dialogs().askOkCancel(MessageTone::Question,
+                              QCoreApplication::translate("TimeZoneRefresh", kRefreshTimeZonesQuestion)))
         RefreshTimeZones(*m_ops.adcOps(), true);
 }
 
@@ -498,7 +505,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     if (!m_closingForIdle && !m_quitting
-        && !dialogs().askOkCancel(MessageTone::Question, QStringLiteral("Shutting down Wingledger"))) {
+        && !dialogs().askOkCancel(MessageTone::Question, tr("Shutting down Wingledger"))) {
         event->ignore();
         return;
     }

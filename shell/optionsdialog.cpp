@@ -27,14 +27,6 @@ namespace wg {
 namespace {
 constexpr int kHelpContext = 1054;
 
-QString lines(std::initializer_list<const char*> parts)
-{
-    QStringList text;
-    for (const char* p : parts)
-        text << QString::fromLatin1(p);
-    return text.join(QLatin1Char('\n'));
-}
-
 QWidget* withUnit(QWidget* control, const QString& unit)
 {
     auto* box = new QWidget;
@@ -55,14 +47,14 @@ TfrmOptions::TfrmOptions(TdmOps& ops, QWidget* parent)
     , m_ops(ops)
 {
     setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(QStringLiteral("Program Options"));
+    setWindowTitle(tr("Program Options"));
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pcOptions"));
-    m_pages->addTab(generalPage(), QStringLiteral("General"));
-    m_pages->addTab(farPage(), QStringLiteral("FAR Settings"));
-    m_pages->addTab(warningsPage(), QStringLiteral("Warnings"));
-    m_pages->addTab(otherPage(), QStringLiteral("Other"));
+    m_pages->addTab(generalPage(), tr("General"));
+    m_pages->addTab(farPage(), tr("FAR Settings"));
+    m_pages->addTab(warningsPage(), tr("Warnings"));
+    m_pages->addTab(otherPage(), tr("Other"));
     layout->addWidget(m_pages);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
@@ -113,7 +105,7 @@ QDoubleSpinBox* TfrmOptions::number(const char* name, int decimals)
 QDoubleSpinBox* TfrmOptions::money(const char* name)
 {
     QDoubleSpinBox* spin = number(name, 2);
-    spin->setPrefix(QStringLiteral("$"));
+    spin->setPrefix(tr("$"));
     spin->setGroupSeparatorShown(true);
     spin->setMinimumWidth(100);
     return spin;
@@ -123,7 +115,7 @@ QComboBox* TfrmOptions::unitList(const char* name)
 {
     auto* list = new QComboBox;
     list->setObjectName(QString::fromLatin1(name));
-    list->addItems({QStringLiteral("Days"), QStringLiteral("Months")});
+    list->addItems({tr("Days"), tr("Months")});
     m_controls.insert(list->objectName(), list);
     return list;
 }
@@ -133,52 +125,52 @@ QWidget* TfrmOptions::generalPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
 
-    auto* company = new QGroupBox(QStringLiteral("Company Information"));
+    auto* company = new QGroupBox(tr("Company Information"));
     auto* form = new QFormLayout(company);
-    form->addRow(QStringLiteral("Name"), text("edtCompanyName", 30));
-    form->addRow(QStringLiteral("Address"), text("edtAddress1", 30));
+    form->addRow(tr("Name"), text("edtCompanyName", 30));
+    form->addRow(tr("Address"), text("edtAddress1", 30));
     form->addRow(QString(), text("edtAddress2", 30));
     form->addRow(QString(), text("edtAddress3", 30));
-    form->addRow(QStringLiteral("Telephone"), text("edtPhone", 20));
+    form->addRow(tr("Telephone"), text("edtPhone", 20));
     grid->addWidget(company, 0, 0, 2, 1);
 
-    auto* display = new QGroupBox(QStringLiteral("Display"));
+    auto* display = new QGroupBox(tr("Display"));
     auto* displayForm = new QFormLayout(display);
     auto* dateFormat = new QComboBox;
     dateFormat->setObjectName(QStringLiteral("cbxDateFmt"));
     dateFormat->addItems({QStringLiteral("mm/dd/yyyy"), QStringLiteral("dd/mm/yyyy"), QStringLiteral("yyyy/mm/dd")});
-    dateFormat->setToolTip(QStringLiteral("Select desired date format."));
+    dateFormat->setToolTip(tr("Select desired date format."));
     m_controls.insert(dateFormat->objectName(), dateFormat);
-    displayForm->addRow(QStringLiteral("Date Format"), dateFormat);
+    displayForm->addRow(tr("Date Format"), dateFormat);
     auto* units = new QComboBox;
     units->setObjectName(QStringLiteral("cbxDistUnits"));
-    units->addItems({QStringLiteral("Nautical Miles"), QStringLiteral("Statute Miles"), QStringLiteral("Kilometers")});
-    units->setToolTip(lines({"Select units to be used when", "calculating flight distances."}));
+    units->addItems({tr("Nautical Miles"), tr("Statute Miles"), tr("Kilometers")});
+    units->setToolTip(tr("Select units to be used when\ncalculating flight distances."));
     m_controls.insert(units->objectName(), units);
-    displayForm->addRow(QStringLiteral("Distance Units"), units);
+    displayForm->addRow(tr("Distance Units"), units);
     grid->addWidget(display, 0, 1);
 
-    auto* zones = new QGroupBox(QStringLiteral("Default time zones..."));
+    auto* zones = new QGroupBox(tr("Default time zones..."));
     auto* zoneForm = new QFormLayout(zones);
     QSpinBox* zone = integer("edtZone", -23, 23);
-    zone->setToolTip(lines({"Time zone most often used when", "logging flights and duty shifts."}));
+    zone->setToolTip(tr("Time zone most often used when\nlogging flights and duty shifts."));
     QSpinBox* zoneR = integer("edtZoneR", -23, 23);
-    zoneR->setToolTip(lines({"Time zone in which the Flight Duty", "Records report will be based."}));
+    zoneR->setToolTip(tr("Time zone in which the Flight Duty\nRecords report will be based."));
     QSpinBox* zoneL = integer("edtZoneL", -23, 23);
-    zoneL->setToolTip(lines({"Time zone to which the", "computer clock is set."}));
-    zoneForm->addRow(QStringLiteral("Flight/Duty Times"), zone);
-    zoneForm->addRow(QStringLiteral("Duty Record Report"), zoneR);
-    zoneForm->addRow(QStringLiteral("Computer Clock"), zoneL);
-    zoneForm->addRow(new QLabel(QStringLiteral("(0= GMT)")));
+    zoneL->setToolTip(tr("Time zone to which the\ncomputer clock is set."));
+    zoneForm->addRow(tr("Flight/Duty Times"), zone);
+    zoneForm->addRow(tr("Duty Record Report"), zoneR);
+    zoneForm->addRow(tr("Computer Clock"), zoneL);
+    zoneForm->addRow(new QLabel(tr("(0= GMT)")));
     grid->addWidget(zones, 1, 1);
 
-    auto* idle = new QGroupBox(QStringLiteral("Inactivity Timeouts:"));
+    auto* idle = new QGroupBox(tr("Inactivity Timeouts:"));
     auto* idleForm = new QFormLayout(idle);
-    idleForm->addRow(QStringLiteral("Post open records after"), withUnit(integer("edtDBIdleMins"), QStringLiteral("min(s).")));
-    idleForm->addRow(QStringLiteral("Close windows/exit after"), withUnit(integer("edtAPIdleMins"), QStringLiteral("min(s).")));
+    idleForm->addRow(tr("Post open records after"), withUnit(integer("edtDBIdleMins"), tr("min(s).")));
+    idleForm->addRow(tr("Close windows/exit after"), withUnit(integer("edtAPIdleMins"), tr("min(s).")));
     grid->addWidget(idle, 2, 0);
 
-    auto* preset = new QCheckBox(QStringLiteral("Preset Fuel Purchased fields to 0"));
+    auto* preset = new QCheckBox(tr("Preset Fuel Purchased fields to 0"));
     preset->setObjectName(QStringLiteral("chkPresetFuelPurchasedToZero"));
     m_controls.insert(preset->objectName(), preset);
     grid->addWidget(preset, 2, 1);
@@ -190,7 +182,7 @@ QWidget* TfrmOptions::farPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
 
-    auto* checks = new QGroupBox(QStringLiteral("Check / Valid Period"));
+    auto* checks = new QGroupBox(tr("Check / Valid Period"));
     auto* checkGrid = new QGridLayout(checks);
     struct Row {
         const char* caption;
@@ -199,70 +191,78 @@ QWidget* TfrmOptions::farPage()
         QString hint;
     };
     const Row rows[] = {
-        {"297", "edtF135297_Cnt", "cbxF135297_DM", lines({"Number of days/months", "135.297 checks are valid."})},
-        {"297-G", "edtF135297G_Cnt", "cbxF135297G_DM", lines({"Number of days/months", "135.297 checks are valid."})},
-        {"299", "edtF135299_Cnt", "cbxF135299_DM", lines({"Number of days/months", "135.299 checks are valid."})},
-        {"293 (typ)", "edtF135293_Cnt", "cbxF135293_DM",
-         lines({"Typical number of days/months", "135.293 checks are valid. Note", "that this can be changed for",
-                "individual type ratings."})},
+        {QT_TR_NOOP("297"), "edtF135297_Cnt", "cbxF135297_DM", tr("Number of days/months\n135.297 checks are valid.")},
+        {QT_TR_NOOP("297-G"), "edtF135297G_Cnt", "cbxF135297G_DM",
+         tr("Number of days/months\n135.297 checks are valid.")},
+        {QT_TR_NOOP("299"), "edtF135299_Cnt", "cbxF135299_DM", tr("Number of days/months\n135.299 checks are valid.")},
+        {QT_TR_NOOP("293 (typ)"), "edtF135293_Cnt", "cbxF135293_DM",
+         tr("Typical number of days/months\n135.293 checks are valid. Note\nthat this can be changed for\n"
+            "individual type ratings.")},
     };
     int r = 0;
     for (const Row& row : rows) {
         QSpinBox* count = integer(row.count);
         count->setToolTip(row.hint);
-        checkGrid->addWidget(new QLabel(QString::fromLatin1(row.caption)), r, 0);
+        checkGrid->addWidget(new QLabel(tr(row.caption)), r, 0);
         checkGrid->addWidget(count, r, 1);
         checkGrid->addWidget(unitList(row.unit), r, 2);
         ++r;
     }
     grid->addWidget(checks, 0, 0);
 
-    auto* medical = new QGroupBox(QStringLiteral("Medical"));
+    auto* medical = new QGroupBox(tr("Medical"));
     auto* medicalForm = new QFormLayout(medical);
     struct Med {
         const char* caption;
         const char* name;
         const char* kind;
     };
-    for (const Med& m : {Med{"Pri.", "edtMed_P", "Private"}, Med{"Com.", "edtMed_C", "Commercial"}, Med{"ATP", "edtMed_A", "ATP"}}) {
+    for (const Med& m : {Med{QT_TR_NOOP("Pri."), "edtMed_P", QT_TR_NOOP("Private")},
+                          Med{QT_TR_NOOP("Com."), "edtMed_C", QT_TR_NOOP("Commercial")},
+                          Med{QT_TR_NOOP("ATP"), "edtMed_A", QT_TR_NOOP("ATP")}}) {
         QSpinBox* count = integer(m.name);
-        count->setToolTip(QStringLiteral("Number of days/months medical\nis valid for %1 certificates.").arg(QLatin1String(m.kind)));
-        medicalForm->addRow(QString::fromLatin1(m.caption), count);
+        count->setToolTip(tr("Number of days/months medical\nis valid for %1 certificates.").arg(tr(m.kind)));
+        medicalForm->addRow(tr(m.caption), count);
     }
     medicalForm->addRow(QString(), unitList("cbxMed_DM"));
     grid->addWidget(medical, 0, 1);
 
-    auto* tl = new QGroupBox(QStringLiteral("Takeoffs/Landings"));
+    auto* tl = new QGroupBox(tr("Takeoffs/Landings"));
     auto* tlForm = new QFormLayout(tl);
     QSpinBox* required = integer("edtTL_Req");
-    required->setToolTip(lines({"Number of T&L required", "for currency in type."}));
+    required->setToolTip(tr("Number of T&L required\nfor currency in type."));
     QSpinBox* within = integer("edtTL_Cnt");
-    within->setToolTip(lines({"Number of days/months within which", "required T&L must be made."}));
-    tlForm->addRow(QStringLiteral("Required"), required);
+    within->setToolTip(tr("Number of days/months within which\nrequired T&L must be made."));
+    tlForm->addRow(tr("Required"), required);
     auto* withinRow = new QWidget;
     auto* withinLayout = new QHBoxLayout(withinRow);
     withinLayout->setContentsMargins(0, 0, 0, 0);
     withinLayout->addWidget(within);
     withinLayout->addWidget(unitList("cbxTL_DM"));
-    tlForm->addRow(QStringLiteral("Within past..."), withinRow);
+    tlForm->addRow(tr("Within past..."), withinRow);
     grid->addWidget(tl, 1, 1);
 
-    auto* limits = new QGroupBox(QStringLiteral("Block Time Limitations"));
+    auto* limits = new QGroupBox(tr("Block Time Limitations"));
     auto* limitForm = new QFormLayout(limits);
     const std::pair<const char*, const char*> limitRows[] = {
-        {"7 Days", "edtMax7D"},          {"30 Days", "edtMax30D"},        {"90 Days", "edtMax90D"},
-        {"365 Days", "edtMax365D"},      {"This Month", "edtMaxM"},       {"This Quarter", "edtMaxCQ"},
-        {"Past 2 Quarters", "edtMax2Q"}, {"This Year", "edtMaxYR"},
+        {QT_TR_NOOP("7 Days"), "edtMax7D"},
+        {QT_TR_NOOP("30 Days"), "edtMax30D"},
+        {QT_TR_NOOP("90 Days"), "edtMax90D"},
+        {QT_TR_NOOP("365 Days"), "edtMax365D"},
+        {QT_TR_NOOP("This Month"), "edtMaxM"},
+        {QT_TR_NOOP("This Quarter"), "edtMaxCQ"},
+        {QT_TR_NOOP("Past 2 Quarters"), "edtMax2Q"},
+        {QT_TR_NOOP("This Year"), "edtMaxYR"},
     };
     for (const auto& [caption, name] : limitRows)
-        limitForm->addRow(QString::fromLatin1(caption), number(name));
+        limitForm->addRow(tr(caption), number(name));
     grid->addWidget(limits, 1, 0, 2, 1);
 
-    auto* rest = new QGroupBox(QStringLiteral("Rest"));
+    auto* rest = new QGroupBox(tr("Rest"));
     auto* restForm = new QFormLayout(rest);
-    restForm->addRow(QStringLiteral("Rest Periods per Quarter"), integer("edtMinRest"));
-    restForm->addRow(new QLabel(QStringLiteral("(set to 0 if not applicable)")));
-    restForm->addRow(QStringLiteral("Min. Rest Hrs Between Shifts"), integer("edtMinRestHrs"));
+    restForm->addRow(tr("Rest Periods per Quarter"), integer("edtMinRest"));
+    restForm->addRow(new QLabel(tr("(set to 0 if not applicable)")));
+    restForm->addRow(tr("Min. Rest Hrs Between Shifts"), integer("edtMinRestHrs"));
     grid->addWidget(rest, 2, 1);
     return page;
 }
@@ -271,20 +271,20 @@ QWidget* TfrmOptions::warningsPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    auto* maintenance = new QGroupBox(QStringLiteral("Aircraft Maintenance Warnings..."));
+    auto* maintenance = new QGroupBox(tr("Aircraft Maintenance Warnings..."));
     auto* mForm = new QFormLayout(maintenance);
-    mForm->addRow(QStringLiteral("... when cycles remaining drop below"), integer("edtIsCycMin"));
-    mForm->addRow(QStringLiteral("... when days remaining drop below"), integer("edtIsDaysMin"));
-    mForm->addRow(QStringLiteral("... when hours remaining drop below"), number("edtIsHrsMin"));
+    mForm->addRow(tr("... when cycles remaining drop below"), integer("edtIsCycMin"));
+    mForm->addRow(tr("... when days remaining drop below"), integer("edtIsDaysMin"));
+    mForm->addRow(tr("... when hours remaining drop below"), number("edtIsHrsMin"));
     layout->addWidget(maintenance);
-    auto* close = new QGroupBox(QStringLiteral("Warn on Close Flight when..."));
+    auto* close = new QGroupBox(tr("Warn on Close Flight when..."));
     auto* cForm = new QFormLayout(close);
-    cForm->addRow(QStringLiteral("... block time exceeds"), number("edtMaxBlock"));
-    cForm->addRow(QStringLiteral("... duty time exceeds"), number("edtMaxDuty"));
+    cForm->addRow(tr("... block time exceeds"), number("edtMaxBlock"));
+    cForm->addRow(tr("... duty time exceeds"), number("edtMaxDuty"));
     layout->addWidget(close);
-    auto* far = new QGroupBox(QStringLiteral("FAR Limitation Warnings..."));
+    auto* far = new QGroupBox(tr("FAR Limitation Warnings..."));
     auto* fForm = new QFormLayout(far);
-    fForm->addRow(QStringLiteral("... when block time exceeds"), withUnit(integer("edtBlockPct", 0, 100), QStringLiteral("% of limit.")));
+    fForm->addRow(tr("... when block time exceeds"), withUnit(integer("edtBlockPct", 0, 100), tr("% of limit.")));
     layout->addWidget(far);
     layout->addStretch();
     return page;
@@ -294,21 +294,21 @@ QWidget* TfrmOptions::otherPage()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    auto* rates = new QGroupBox(QStringLiteral("Per Diem Pay Rates"));
+    auto* rates = new QGroupBox(tr("Per Diem Pay Rates"));
     auto* rForm = new QFormLayout(rates);
-    rForm->addRow(QStringLiteral("Domestic"), withUnit(money("edtPD_HRate_Dom"), QStringLiteral("/hour")));
-    rForm->addRow(QStringLiteral("International"), withUnit(money("edtPD_HRate_Intl"), QStringLiteral("/hour")));
+    rForm->addRow(tr("Domestic"), withUnit(money("edtPD_HRate_Dom"), tr("/hour")));
+    rForm->addRow(tr("International"), withUnit(money("edtPD_HRate_Intl"), tr("/hour")));
     grid->addWidget(rates, 0, 0);
-    auto* overnight = new QGroupBox(QStringLiteral("Overnight Allowances"));
+    auto* overnight = new QGroupBox(tr("Overnight Allowances"));
     auto* oForm = new QFormLayout(overnight);
-    oForm->addRow(QStringLiteral("Standard"), withUnit(money("edtPD_Ov_Std"), QStringLiteral("/night")));
-    oForm->addRow(QStringLiteral("High-Cost"), withUnit(money("edtPD_Ov_High"), QStringLiteral("/night")));
+    oForm->addRow(tr("Standard"), withUnit(money("edtPD_Ov_Std"), tr("/night")));
+    oForm->addRow(tr("High-Cost"), withUnit(money("edtPD_Ov_High"), tr("/night")));
     grid->addWidget(overnight, 1, 0);
-    auto* flat = new QGroupBox(QStringLiteral("Flat Rate Trip Pay"));
-    (new QFormLayout(flat))->addRow(withUnit(money("edtPD_Day_Rate"), QStringLiteral("/trip")));
+    auto* flat = new QGroupBox(tr("Flat Rate Trip Pay"));
+    (new QFormLayout(flat))->addRow(withUnit(money("edtPD_Day_Rate"), tr("/trip")));
     grid->addWidget(flat, 2, 0);
 
-    auto* rounding = new QGroupBox(QStringLiteral("Minutes to Tenths Rounding"));
+    auto* rounding = new QGroupBox(tr("Minutes to Tenths Rounding"));
     auto* roundingLayout = new QHBoxLayout(rounding);
     m_rounding = new QSlider(Qt::Vertical);
     m_rounding->setObjectName(QStringLiteral("tbRoundingFactor"));
@@ -318,7 +318,7 @@ QWidget* TfrmOptions::otherPage()
     roundingLayout->addWidget(m_rounding);
     m_roundingTable = new QTableWidget(10, 2);
     m_roundingTable->setObjectName(QStringLiteral("grdRounding"));
-    m_roundingTable->setHorizontalHeaderLabels({QStringLiteral("Minutes"), QStringLiteral("Hours")});
+    m_roundingTable->setHorizontalHeaderLabels({tr("Minutes"), tr("Hours")});
     m_roundingTable->verticalHeader()->hide();
     m_roundingTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_roundingTable->setSelectionMode(QAbstractItemView::NoSelection);
@@ -476,7 +476,7 @@ void TfrmOptions::storeOptions()
 
 void TfrmOptions::reject()
 {
-    if (AskYesNo(QStringLiteral("Cancel ALL changes to Program Options?")))
+    if (AskYesNo(tr("Cancel ALL changes to Program Options?")))
         QDialog::reject();
 }
 

@@ -11,6 +11,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-wgdutil"));
     QMessageBox::information(nullptr, QStringLiteral("wgdutil"),
-                             QStringLiteral("This program has no window in this build yet."));
+                             QCoreApplication::translate("Main", "This program has no window in this build yet."));
     return 0;
 }

@@ -29,8 +29,9 @@ int main(int argc, char* argv[])
         return 0;
 
     if (!QDir().mkpath(wg::os::Folders::sessionFolder())) {
-        QMessageBox::critical(nullptr, QStringLiteral("Wingledger"),
-                              QStringLiteral("[1006] Unable to create temporary data folder. See your system administrator."));
+        QMessageBox::critical(nullptr, QCoreApplication::translate("Main", "Wingledger"),
+                              QCoreApplication::translate(
+                                  "Main", "[1006] Unable to create temporary data folder. See your system administrator."));
         return 1;
     }
     wg::ui::QtDialogs dialogs;
