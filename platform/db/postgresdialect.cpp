@@ -251,8 +251,8 @@ void PostgresDialect::createAutoInc(Connection& connection, const QString& table
 {
     // A sequence left by an earlier table of this name keeps counting: a rebuilt table
     // never gives a number twice.
+    // Not remembered as ready: a rolled-back table takes its sequence with it.
     connection.run(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1").arg(sequenceName(table, field)));
-    m_sequencesReady.insert(sequenceName(table, field));
 }
 
 void PostgresDialect::ensureSequence(Connection& connection, const QString& table, const FieldDef& field) const
