@@ -4,7 +4,8 @@
 // not grow with the table.
 //
 // Data lives in WG_BENCH_DIR (default: ./bench-data), generated once. With
-// WG_BENCH_PG_URI set the same cases also run on that PostgreSQL database.
+// WG_BENCH_PG_URI set the same cases also run on that PostgreSQL database, one table
+// per size (LEGS10000, LEGS1000000), also generated once.
 
 #include "platform/db/schema.h"
 #include "platform/db/table.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr int kLegsPerFlight = 5000;
 
+// One table per size, so a server database holds both sizes at once.
+QString legTable(int rows) { return QStringLiteral("LEGS%1").arg(rows); }
+
 QString benchFolder(int rows)
 {
     const QString base = qEnvironmentVariable("WG_BENCH_DIR", QStringLiteral("bench-data"));
@@ -30,12 +34,13 @@ QString benchFolder(int rows)
 // Legs of flights "000000", "000001", ... with kLegsPerFlight legs each.
 void generate(Connection& c, int rows)
 {
-    if (schema::tableExists(c, QStringLiteral("FLTLEG"))) {
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"FLTLEG\"")).toInt() == rows)
+    const QString table = legTable(rows);
+    if (schema::tableExists(c, table)) {
+        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Dialect::quoteIdent(table))).toInt() == rows)
             return;
-        schema::dropTable(c, QStringLiteral("FLTLEG"));
+        schema::dropTable(c, table);
     }
-    schema::createTable(c, QStringLiteral("FLTLEG"),
+    schema::createTable(c, table,
                         parseFieldList(QStringLiteral("Log_No,CHARACTER,15,0;Leg,INTEGER,4,0;From,CHARACTER,5,0;"
                                                       "To,CHARACTER,5,0;Dep_Date,DATE,4,0;Hobbs,DOUBLE,8,1;")));
     const QString series = c.backend() == Backend::PostgreSQL
@@ -48,46 +53,45 @@ void generate(Connection& c, int rows)
     const QString date = c.backend() == Backend::PostgreSQL ? QStringLiteral("DATE '2020-01-01' + (i % 2000)")
                                                             : QStringLiteral("date('2020-01-01', '+' || (i % 2000) || ' days')");
     Transaction t(c);
-    c.run(QStringLiteral("INSERT INTO \"FLTLEG\" (\"LOG_NO\", \"LEG\", \"FROM\", \"TO\", \"DEP_DATE\", \"HOBBS\") "
+    c.run(QStringLiteral("INSERT INTO %5 (\"LOG_NO\", \"LEG\", \"FROM\", \"TO\", \"DEP_DATE\", \"HOBBS\") "
                          "SELECT %1, i % %2 + 1, 'KDEN', 'KASE', %3, (i % 50) / 10.0 FROM (%4) AS series")
               .arg(logNo.arg(kLegsPerFlight))
               .arg(kLegsPerFlight)
-              .arg(date, series));
+              .arg(date, series)
+              .arg(Dialect::quoteIdent(table)));
     t.commit();
-    schema::createIndex(c, QStringLiteral("FLTLEG"), parseIndexDef(QStringLiteral("BYLOGLEG,LOG_NO;LEG,,[COMPOUND]")));
+    schema::createIndex(c, table, parseIndexDef(QStringLiteral("BYLOGLEG,LOG_NO;LEG,,[COMPOUND]")));
     if (c.backend() == Backend::PostgreSQL)
-        c.run(QStringLiteral("ANALYZE \"FLTLEG\""));
+        c.run(QStringLiteral("ANALYZE %1").arg(Dialect::quoteIdent(table)));
 }
 
-std::unique_ptr<Connection> connect(bool server, int rows)
+// The connections of the run, closed by main() before the program ends: a connection
+// left to a static destructor would outlive Qt's own registry of database connections.
+std::map<std::pair<bool, int>, std::unique_ptr<Connection>>& connections()
 {
-    std::unique_ptr<Connection> c;
-    if (server) {
-        c = Connection::open(qEnvironmentVariable("WG_BENCH_PG_URI"));
-        // One server database holds one size at a time.
-    } else {
-        c = Connection::open(benchFolder(rows));
-    }
-    generate(*c, rows);
-    return c;
+    static std::map<std::pair<bool, int>, std::unique_ptr<Connection>> open;
+    return open;
 }
 
-Connection& shared(bool server, int rows)
-{
-    static std::map<std::pair<bool, int>, std::unique_ptr<Connection>> connections;
-    auto& c = connections[{server, rows}];
-    if (!c)
-        c = connect(server, rows);
-    return *c;
-}
-
-bool skipServer(benchmark::State& state, bool server)
+// Null, with the case skipped, when the location is not set or cannot be reached.
+Connection* shared(benchmark::State& state, bool server, int rows)
 {
     if (server && qEnvironmentVariableIsEmpty("WG_BENCH_PG_URI")) {
         state.SkipWithError("WG_BENCH_PG_URI not set");
-        return true;
+        return nullptr;
     }
-    return false;
+    auto& c = connections()[{server, rows}];
+    if (!c) {
+        try {
+            c = Connection::open(server ? qEnvironmentVariable("WG_BENCH_PG_URI") : benchFolder(rows));
+            generate(*c, rows);
+        } catch (const std::exception& e) {
+            c.reset();
+            state.SkipWithError(e.what());
+            return nullptr;
+        }
+    }
+    return c.get();
 }
 
 // The plain queries order by the index's own key expressions, as a hand-written
@@ -98,11 +102,12 @@ const QString kColumns = QStringLiteral("\"WG_ROWID\", \"LOG_NO\", \"LEG\", \"FR
 
 void TableOpenFirst(benchmark::State& state, bool server)
 {
-    if (skipServer(state, server))
+    const int rows = int(state.range(0));
+    Connection* c = shared(state, server, rows);
+    if (!c)
         return;
-    Connection& c = shared(server, int(state.range(0)));
     for (auto _ : state) {
-        Table legs(&c, QStringLiteral("FLTLEG"));
+        Table legs(c, legTable(rows));
         legs.setIndexName(QStringLiteral("BYLOGLEG"));
         legs.open();
         benchmark::DoNotOptimize(legs.field(QStringLiteral("Leg"))->asInteger());
@@ -111,11 +116,12 @@ void TableOpenFirst(benchmark::State& state, bool server)
 
 void TableOpenLast(benchmark::State& state, bool server)
 {
-    if (skipServer(state, server))
+    const int rows = int(state.range(0));
+    Connection* c = shared(state, server, rows);
+    if (!c)
         return;
-    Connection& c = shared(server, int(state.range(0)));
     for (auto _ : state) {
-        Table legs(&c, QStringLiteral("FLTLEG"));
+        Table legs(c, legTable(rows));
         legs.setIndexName(QStringLiteral("BYLOGLEG"));
         legs.open();
         legs.last();
@@ -125,14 +131,15 @@ void TableOpenLast(benchmark::State& state, bool server)
 
 void PlainFirstOrLast(benchmark::State& state, bool server, bool last)
 {
-    if (skipServer(state, server))
+    const int rows = int(state.range(0));
+    Connection* c = shared(state, server, rows);
+    if (!c)
         return;
-    Connection& c = shared(server, int(state.range(0)));
     const QString order = last ? QStringLiteral("%1 DESC, %2 DESC, \"WG_ROWID\" DESC").arg(kLogKey, kLegKey)
                                : QStringLiteral("%1, %2, \"WG_ROWID\"").arg(kLogKey, kLegKey);
-    QSqlQuery q(c.database());
+    QSqlQuery q(c->database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM \"FLTLEG\" ORDER BY %2 LIMIT 1").arg(kColumns, order));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT 1").arg(kColumns, Dialect::quoteIdent(legTable(rows)), order));
     for (auto _ : state) {
         q.exec();
         q.next();
@@ -148,11 +155,11 @@ QString middleFlight(int rows) { return QStringLiteral("%1").arg(rows / kLegsPer
 
 void TableWalkDetail(benchmark::State& state, bool server)
 {
-    if (skipServer(state, server))
-        return;
     const int rows = int(state.range(0));
-    Connection& c = shared(server, rows);
-    Table legs(&c, QStringLiteral("FLTLEG"));
+    Connection* c = shared(state, server, rows);
+    if (!c)
+        return;
+    Table legs(c, legTable(rows));
     legs.setIndexName(QStringLiteral("BYLOGLEG"));
     legs.setFilter(filterEquals(QStringLiteral("Log_No"), middleFlight(rows)));
     legs.setFiltered(true);
@@ -175,14 +182,14 @@ void TableWalkDetail(benchmark::State& state, bool server)
 
 void PlainWalkDetail(benchmark::State& state, bool server)
 {
-    if (skipServer(state, server))
-        return;
     const int rows = int(state.range(0));
-    Connection& c = shared(server, rows);
-    QSqlQuery q(c.database());
+    Connection* c = shared(state, server, rows);
+    if (!c)
+        return;
+    QSqlQuery q(c->database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM \"FLTLEG\" WHERE %2 = ? ORDER BY %2, %3, \"WG_ROWID\"")
-                  .arg(kColumns, kLogKey, kLegKey));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %3, %4, \"WG_ROWID\"")
+                  .arg(kColumns, Dialect::quoteIdent(legTable(rows)), kLogKey, kLegKey));
     for (auto _ : state) {
         q.bindValue(0, middleFlight(rows));
         q.exec();
@@ -204,7 +211,7 @@ void PlainWalkDetail(benchmark::State& state, bool server)
 
 #define WG_CASE(fn)                                                                                                    \
     BENCHMARK_CAPTURE(fn, sqlite, false)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);                      \
-    BENCHMARK_CAPTURE(fn, postgres, true)->Arg(1000000)->Unit(benchmark::kMicrosecond)
+    BENCHMARK_CAPTURE(fn, postgres, true)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
 
 WG_CASE(TableOpenFirst);
 WG_CASE(PlainOpenFirst);
@@ -213,4 +220,13 @@ WG_CASE(PlainOpenLast);
 WG_CASE(TableWalkDetail);
 WG_CASE(PlainWalkDetail);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    connections().clear();
+    return 0;
+}
