@@ -22,15 +22,16 @@ enum class Home { Ops, Session };
 struct TableSpecRow {
     const char* object;
     QLatin1StringView table;
-    QLatin1StringView index;  // a tag
-    QLatin1StringView fields; // or an order by fields
+    QLatin1StringView index;  // a tag,
+    QLatin1StringView fields; // or the fields to order by
     const char* master;       // table object of the master, if any
     QLatin1StringView link;   // master field
     Home home;
 };
 
-// Every shared table object: its table, its order and its master link.
 using namespace tbl;
+
+// Every shared table object: its table, its order and its master link.
 const TableSpecRow kTables[] = {
     {"tblPilots", PILOTS::TableName, PILOTS::Tag_BYLAST_NAME, {}, nullptr, {}, Home::Ops},
     {"tblRatings", RATINGS::TableName, RATINGS::Tag_BYPILOT_NO, {}, "tblPilots", PILOTS::Pilot_No, Home::Ops},
