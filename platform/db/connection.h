@@ -24,6 +24,16 @@ struct TableDefinition {
     QList<IndexDef> indexes;
 };
 
+// A table's order compiled to SQL (keys, their kinds, the tag's condition and the
+// select list), kept per connection like the definitions.
+struct CompiledOrder {
+    QStringList keySql;
+    QList<ValueKind> keyKinds;
+    bool descending = false;
+    QString tagCondition;
+    QString selectList;
+};
+
 // One open data location: a local folder (SQLite file wingldgr.db in it), a
 // PostgreSQL server (postgresql://host[:port]/database), a portable table file
 // (NAME.wgt) or a private in-memory database. Table objects, transactions and
@@ -74,6 +84,7 @@ public:
     {
         m_statements.clear();
         m_definitions.clear();
+        m_orders.clear();
     }
 
     // Definitions read once per connection: a structure changes only in exclusive use,
@@ -87,6 +98,13 @@ public:
     {
         m_definitions.insert(table, definition);
     }
+    // Orders compiled once per connection, by table, order and session date format.
+    const CompiledOrder* knownOrder(const QString& key) const
+    {
+        const auto it = m_orders.constFind(key);
+        return it == m_orders.constEnd() ? nullptr : &it.value();
+    }
+    void rememberOrder(const QString& key, const CompiledOrder& order) { m_orders.insert(key, order); }
 
     void beginTransaction();
     void commit();
@@ -130,6 +148,7 @@ private:
     QHash<QString, QSqlQuery> m_statements;
     QSqlQuery m_direct;
     QHash<QString, TableDefinition> m_definitions;
+    QHash<QString, CompiledOrder> m_orders;
     QSet<Table*> m_openTables;
     QList<std::pair<QString, qint64>> m_deferredUnlocks;
     std::unique_ptr<LockManager> m_locks;

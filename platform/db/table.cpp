@@ -300,44 +300,56 @@ void Table::bindFields()
 void Table::prepareQueries()
 {
     const Dialect& dialect = m_connection->dialect();
-    const ExpressionTranslator translator(dialect, m_defs, Session::dateFormat());
+    const QString dateFormat = Session::dateFormat();
+    const ExpressionTranslator translator(dialect, m_defs, dateFormat);
 
-    QStringList segments;
-    m_descending = false;
-    m_tagCondition.clear();
-    if (!m_indexName.isEmpty()) {
-        const IndexDef* tag = nullptr;
-        for (const IndexDef& def : schema::definition(*m_connection, m_sqlName).indexes)
-            if (def.tag.compare(m_indexName, Qt::CaseInsensitive) == 0)
-                tag = &def;
-        if (!tag)
-            throw DbError(ErrorCode::General,
-                          QStringLiteral("Index tag %1 not found in table %2").arg(m_indexName, m_sqlName));
-        segments = keySegments(tag->expression);
-        m_descending = tag->isDescending();
-        if (!tag->condition.trimmed().isEmpty())
-            m_tagCondition = translator.inlineCondition(tag->condition).sql;
+    // Opening a table object is frequent: its order is compiled once per connection.
+    const QString orderKey = QStringList{m_sqlName, m_indexName.toUpper(), m_indexFieldNames, dateFormat}.join(QChar(0x1f));
+    if (const CompiledOrder* known = m_connection->knownOrder(orderKey)) {
+        m_keySql = known->keySql;
+        m_keyKinds = known->keyKinds;
+        m_descending = known->descending;
+        m_tagCondition = known->tagCondition;
+        m_selectList = known->selectList;
     } else {
-        segments = splitFieldList(m_indexFieldNames);
-    }
-    m_keySql.clear();
-    m_keyKinds.clear();
-    for (const QString& s : segments) {
-        const SqlExpr key = translator.keySegment(s);
-        m_keySql << key.sql;
-        m_keyKinds << key.kind;
+        QStringList segments;
+        m_descending = false;
+        m_tagCondition.clear();
+        if (!m_indexName.isEmpty()) {
+            const IndexDef* tag = nullptr;
+            for (const IndexDef& def : schema::definition(*m_connection, m_sqlName).indexes)
+                if (def.tag.compare(m_indexName, Qt::CaseInsensitive) == 0)
+                    tag = &def;
+            if (!tag)
+                throw DbError(ErrorCode::General,
+                              QStringLiteral("Index tag %1 not found in table %2").arg(m_indexName, m_sqlName));
+            segments = keySegments(tag->expression);
+            m_descending = tag->isDescending();
+            if (!tag->condition.trimmed().isEmpty())
+                m_tagCondition = translator.inlineCondition(tag->condition).sql;
+        } else {
+            segments = splitFieldList(m_indexFieldNames);
+        }
+        m_keySql.clear();
+        m_keyKinds.clear();
+        for (const QString& s : segments) {
+            const SqlExpr key = translator.keySegment(s);
+            m_keySql << key.sql;
+            m_keyKinds << key.kind;
+        }
+
+        QStringList select{Dialect::rowIdColumn()};
+        for (const FieldDef& f : m_defs)
+            select << dialect.selectColumn(f);
+        for (int i = 0; i < m_keySql.size(); ++i)
+            select << dialect.readable(m_keySql[i], m_keyKinds[i]);
+        m_selectList = select.join(QStringLiteral(", "));
+        m_connection->rememberOrder(orderKey, CompiledOrder{m_keySql, m_keyKinds, m_descending, m_tagCondition, m_selectList});
     }
 
     m_filterSql = SqlExpr{};
     if (m_filtered && !m_filter.trimmed().isEmpty())
         m_filterSql = translator.condition(m_filter);
-
-    QStringList select{Dialect::rowIdColumn()};
-    for (const FieldDef& f : m_defs)
-        select << dialect.selectColumn(f);
-    for (int i = 0; i < m_keySql.size(); ++i)
-        select << dialect.readable(m_keySql[i], m_keyKinds[i]);
-    m_selectList = select.join(QStringLiteral(", "));
     invalidatePage();
 }
 
