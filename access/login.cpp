@@ -11,6 +11,8 @@
 namespace wg {
 
 namespace {
+// The help page on access control, offered with the warning that it is not active.
+constexpr int kAccessControlHelpContext = 1007;
 constexpr int kAttempts = 5;
 
 // REGS is open only for the length of a login or a password change.
@@ -76,7 +78,7 @@ bool Login(TdmOps& ops, LoginPrompts& prompts)
     db::Table& users = usersOf(ops);
     const UsersOpen open(users);
     if (!open.usable()) {
-        ShowWarning(QCoreApplication::translate("Login", kAccessNotActive));
+        ShowWarning(QCoreApplication::translate("Login", kAccessNotActive), kAccessControlHelpContext);
         ops.setSession(UserSession::unrestricted());
         return true;
     }
@@ -119,7 +121,7 @@ void ChangePassword(TdmOps& ops, LoginPrompts& prompts)
     db::Table& users = usersOf(ops);
     const UsersOpen open(users);
     if (!open.usable()) {
-        ShowWarning(QCoreApplication::translate("Login", kAccessNotActive));
+        ShowWarning(QCoreApplication::translate("Login", kAccessNotActive), kAccessControlHelpContext);
         return;
     }
     const QString userName = ops.session().userName();

@@ -52,10 +52,10 @@ bool ConfirmErase(const QString& what, bool cascade)
 
 void ShowError(const QString& text) { dialogs().message(MessageTone::Error, text); }
 
-void ShowWarning(const QString& text)
+void ShowWarning(const QString& text, int helpContext)
 {
     dialogs().beep();
-    dialogs().message(MessageTone::Warning, text);
+    dialogs().message(MessageTone::Warning, text, QString(), helpContext);
 }
 
 void ShowModifiedBy(db::Table* table)

@@ -20,7 +20,8 @@ bool ConfirmCancelChanges();
 // cascade flag the question whether everything attached may go as well.
 bool ConfirmErase(const QString& what, bool cascade);
 void ShowError(const QString& text);
-void ShowWarning(const QString& text);
+// With a help context, the box has a Help button that opens it.
+void ShowWarning(const QString& text, int helpContext = 0);
 // "Record last modified by NAME on yyyy-mm-dd hh:mm GMT." for a table with the stamp
 // fields; nothing for one without.
 void ShowModifiedBy(db::Table* table);

@@ -267,7 +267,7 @@ void LogEntryCalculator::CalcSunRiseSetDistPD()
         setDayNightCounts(QString(), takeoff, landing, dayHours);
         return;
     }
-    const int crew = requiredCrew ? requiredCrew() : 1;
+    const int crew = m_aircraft ? m_aircraft->requiredCrew() : 1;
     for (int i = 0; i < LegSeatPrefixes().size(); ++i)
         if (i == 0 || crew > i)
             setDayNightCounts(LegSeatPrefixes()[i], takeoff, landing, dayHours);
@@ -344,7 +344,7 @@ void LogEntryCalculator::SetAcftFields()
     };
     counters(Leg::AF_Hrs, Leg::AF_Ldgs);
     counters(Leg::E1_Hrs, Leg::E1_Cycles);
-    const int engines = engineCount ? engineCount() : 1;
+    const int engines = m_aircraft ? m_aircraft->engineCount() : 1;
     if (engines > 1)
         counters(Leg::E2_Hrs, Leg::E2_Cycles);
     if (engines > 2)

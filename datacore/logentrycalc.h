@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace wg::db {
 class Table;
@@ -12,6 +11,14 @@ class Field;
 namespace wg {
 
 class TdmOps;
+
+// What a leg's arithmetic needs to know of its flight's aircraft; the flight rules answer.
+class LegAircraft {
+public:
+    virtual ~LegAircraft() = default;
+    virtual int requiredCrew() const = 0;
+    virtual int engineCount() const = 0;
+};
 
 // The field prefixes of a leg's four crew seats: captain, first officer, two attendants.
 const QStringList& LegSeatPrefixes();
@@ -28,9 +35,9 @@ public:
 
     LogEntryCalculator(TdmOps& ops, db::Table& record, Kind kind);
 
-    // Leg only: the flight's required crew and engine count (from its aircraft).
-    std::function<int()> requiredCrew;
-    std::function<int()> engineCount;
+    // Leg only: the flight's aircraft, for its required crew and engine count (one each
+    // while none is set).
+    void setLegAircraft(const LegAircraft* aircraft) { m_aircraft = aircraft; }
 
     // Binds every rule to the change of the fields that drive it.
     void bind();
@@ -56,6 +63,7 @@ private:
     TdmOps& m_ops;
     db::Table& m_record;
     Kind m_kind;
+    const LegAircraft* m_aircraft = nullptr;
 };
 
 } // namespace wg

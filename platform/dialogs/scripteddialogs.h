@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace wg {
 
@@ -65,8 +66,11 @@ public:
     }
     void setWorkingStatus(const QString& status) override
     {
-        if (m_working)
-            m_workingLog << status;
+        if (!m_working)
+            return;
+        m_workingLog << status;
+        if (m_whileWorking)
+            m_whileWorking(status);
     }
     void setWorkingProgress(int) override {}
     bool workingCancelled() override { return m_cancelWorking; }
@@ -76,6 +80,8 @@ public:
     const QStringList& workingLog() const { return m_workingLog; }
     bool workingShown() const { return m_working; }
     void cancelWorking() { m_cancelWorking = true; }
+    // Runs at each status line of the progress window, as a user acting while work runs.
+    void whileWorking(std::function<void(const QString& status)> action) { m_whileWorking = std::move(action); }
 
 private:
     struct Answer {
@@ -95,6 +101,7 @@ private:
     QStringList m_workingLog;
     bool m_working = false;
     bool m_cancelWorking = false;
+    std::function<void(const QString&)> m_whileWorking;
 };
 
 } // namespace wg

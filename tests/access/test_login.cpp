@@ -60,6 +60,7 @@ TEST_P(LoggingIn, WithoutAUsableUsersTableEveryoneHasEveryRight)
         EXPECT_EQ(prompts.loginsAsked, 0);
         EXPECT_EQ(dialogs.texts(), QStringList{kAccessNotActive});
         EXPECT_EQ(dialogs.shown().value(0).tone, MessageTone::Warning);
+        EXPECT_EQ(dialogs.shown().value(0).helpContext, 1007) << "the box offers the page on access control";
         EXPECT_TRUE(ops->session().userName().isEmpty()) << "the status bar then reads (Unrestricted Access)";
         EXPECT_EQ(grantedRights(), allRights()) << "0 to 39, never above";
         EXPECT_TRUE(CheckRight(*ops, Right::FLOpn));

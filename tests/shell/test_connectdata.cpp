@@ -316,6 +316,36 @@ TEST_P(StartUp, ACommandThatFailsIsToldAndTheProgramGoesOn)
     window.close();
 }
 
+TEST_P(StartUp, WhileTheDataIsPreparedNothingCanDisconnectIt)
+{
+    dialogs.answerYesNo(true); // create the default folder
+    TfrmMain window(*ops, &prompts);
+    window.show();
+    QStringList enabledDuringWork;
+    int statusLines = 0;
+    // A user who reaches for the commands at each step of the preparation.
+    dialogs.whileWorking([&](const QString&) {
+        ++statusLines;
+        for (const char* name : {"fmDBMaint", "fmLogin", "fmPswd", "fmExit"}) {
+            QAction* command = window.action(QString::fromLatin1(name));
+            if (command->isEnabled())
+                enabledDuringWork << QString::fromLatin1(name);
+            command->trigger();
+        }
+        window.close();
+    });
+    window.FormShow();
+    dialogs.whileWorking({});
+    EXPECT_GT(statusLines, 2);
+    EXPECT_TRUE(enabledDuringWork.isEmpty()) << enabledDuringWork.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(window.isVisible()) << "a close during the preparation is refused";
+    EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Shutting down Wingledger")));
+    EXPECT_TRUE(ops->isConnected());
+    EXPECT_TRUE(window.action(QStringLiteral("fmExit"))->isEnabled());
+    dialogs.answerYesNo(true);
+    window.close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Local, StartUp, ::testing::Values(test::TestBackend::SQLite), test::backendName);
 
 } // namespace
