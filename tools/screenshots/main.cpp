@@ -23,6 +23,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include "platform/ui/dbgrid.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTimer>
@@ -127,6 +131,23 @@ int main(int argc, char* argv[])
         picking.table().findNearest({QStringLiteral("KASE")});
         ok = save(picking, out, QStringLiteral("items-selecting")) && ok;
         picking.done(QDialog::Rejected);
+    }
+
+    {
+        // A new aircraft type being typed into the grid.
+        wg::TdlgItems types(ops, wg::ItemKind::Types, false, true, QString());
+        types.show();
+        types.insertItem();
+        QAbstractItemView* grid = types.grid();
+        const QModelIndex cell = grid->currentIndex().siblingAtColumn(0);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QApplication::processEvents();
+        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            editor->setText(QStringLiteral("KA350"));
+        ok = save(types, out, QStringLiteral("items-editing")) && ok;
+        types.table().cancel();
+        types.done(QDialog::Rejected);
     }
 
     wg::ui::WorkingWindow working(QStringLiteral("Preparing database..."), QStringLiteral("Verifying AIRPORTS.ADT..."),
