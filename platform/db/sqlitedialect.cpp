@@ -22,6 +22,9 @@ namespace wg::db {
 
 namespace {
 
+// ---- locks: a lock file for a data folder, a registry in this process for table
+// files and memory databases, which no other program opens.
+
 // Locks of all local connections of this process, by database file.
 struct LocalRegistry {
     struct TableUse {
@@ -224,6 +227,8 @@ private:
     QSet<off_t> m_records;
     QHash<QString, Use> m_tables;
 };
+
+// ---- the file system of a data folder
 
 std::function<QString(const QString&)>& fileSystemProbe()
 {
