@@ -110,6 +110,10 @@ struct TableEvents {
     Event beforePost, afterPost, beforeCancel, afterCancel;
     Event beforeDelete, afterDelete, beforeScroll, afterScroll;
     Event onNewRecord, onCalcFields;
+    // Before a record in edit is posted or left (a move, a post by code or by the user): the
+    // controls showing it hand over what is still being typed. A handler may refuse with
+    // SilentAbort; the record then stays in edit.
+    Event onUpdateRecord;
     // The first handler that does not answer Fail decides what a failed post does.
     TableEvent<PostErrorAction(Table&, const DbError&)> onPostError;
     // A record filter run on this side, while the table is filtered: every handler must accept.
@@ -120,7 +124,7 @@ struct TableEvents {
     {
         for (Event* e : {&beforeOpen, &afterOpen, &beforeClose, &afterClose, &beforeInsert, &afterInsert, &beforeEdit,
                          &afterEdit, &beforePost, &afterPost, &beforeCancel, &afterCancel, &beforeDelete, &afterDelete,
-                         &beforeScroll, &afterScroll, &onNewRecord, &onCalcFields})
+                         &beforeScroll, &afterScroll, &onNewRecord, &onCalcFields, &onUpdateRecord})
             e->removeFor(context);
         onPostError.removeFor(context);
         onFilterRecord.removeFor(context);

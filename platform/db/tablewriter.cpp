@@ -16,6 +16,8 @@ void Table::checkBrowseMode()
     requireActive();
     if (!isEditing())
         return;
+    if (events.onUpdateRecord)
+        events.onUpdateRecord(*this);
     if (m_modified)
         post();
     else
@@ -155,6 +157,8 @@ void Table::post()
     requireActive();
     if (!isEditing())
         return;
+    if (events.onUpdateRecord)
+        events.onUpdateRecord(*this);
     if (events.beforePost)
         events.beforePost(*this);
     for (;;) {

@@ -30,11 +30,9 @@ void addHandOver(db::Table& table, QObject* holder, std::function<bool()> handOv
 {
     prune();
     holders().push_back(Holder{&table, holder, handOver});
-    // Posts made by code (idle posting, a window's OK) come through here. A move decides
-    // between post and cancel before its scroll event runs, and a close drops the edit, so
-    // neither event could save a value: moves of the user hand over through
-    // handOverPending first.
-    table.events.beforePost.add(db::EventPhase::Platform, [handOver](db::Table&) {
+    // Every post and every move from a record in edit, by the user or by code (idle
+    // posting, a window's OK), asks first.
+    table.events.onUpdateRecord.add(db::EventPhase::Platform, [handOver](db::Table&) {
         if (!handOver())
             throw db::SilentAbort();
     }, holder);

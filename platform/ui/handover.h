@@ -11,8 +11,9 @@ namespace wg::ui {
 
 // Controls store what is typed when they lose focus or on Enter; a value still being
 // typed is handed over before the table acts on its record. A holder registers the
-// hand-over of its table: it runs before every post of that table, and before every
-// action of the user that moves, posts or closes (navigator, grid, windows' commands). It answers false when
+// hand-over of its table: it runs before every post of that table and every move from a
+// record in edit, and before every action of the user that moves, posts or closes
+// (navigator, grid, windows' commands). It answers false when
 // the field refused the value (already told); the action then stops and the record
 // stays in edit. The registration goes with the holder.
 void addHandOver(db::Table& table, QObject* holder, std::function<bool()> handOver);

@@ -235,12 +235,19 @@ TEST_F(DataAware, NavigatorActionsTakeTheValueStillBeingTyped)
     EXPECT_EQ(legs->state(), Table::State::Browse);
     EXPECT_EQ(legs->field(QStringLiteral("Dep_Date"))->asDate(), QDate(2026, 12, 10));
 
-    // Posts made by code take it as well.
+    // Posts and moves made by code take it as well.
     legs->edit();
     from.selectAll();
     QTest::keyClicks(&from, QStringLiteral("KXYZ"));
     legs->post();
     EXPECT_EQ(legs->field(QStringLiteral("From"))->asString(), QStringLiteral("KXYZ"));
+    legs->first();
+    legs->edit();
+    from.selectAll();
+    QTest::keyClicks(&from, QStringLiteral("KMOV"));
+    legs->next();
+    EXPECT_EQ(legs->lookup({QStringLiteral("Leg")}, {1}, QStringLiteral("From")).toString(), QStringLiteral("KMOV"))
+        << "a move by code from a record whose only change is still being typed";
 }
 
 class GridEditing : public DataAware {
