@@ -18,6 +18,7 @@
 #include "platform/ui/helpviewer.h"
 #include "platform/ui/idleclose.h"
 #include "platform/ui/iniout.h"
+#include "platform/ui/inputblock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,9 +96,11 @@ TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
     m_idleTimer = new QTimer(this);
     m_idleTimer->setInterval(kIdleTickMs);
     connect(m_idleTimer, &QTimer::timeout, this, [this] {
-        // The tick pauses its own timer; an error is told and the timer goes on.
+        // The tick pauses its own timer; an error is told and the timer goes on. Long work
+        // takes no input, so its time is not the user's idle time.
         m_idleTimer->stop();
-        guarded([this] { m_inactivity->tick(); });
+        if (!m_connecting && !ui::InputBlock::active())
+            guarded([this] { m_inactivity->tick(); });
         if (!m_closingForIdle)
             m_idleTimer->start();
     });
@@ -502,6 +505,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 {
     if (m_connecting) {
         event->ignore(); // the data being prepared is still in use
+        m_closingForIdle = false;
         return;
     }
     if (!m_closingForIdle && !m_quitting

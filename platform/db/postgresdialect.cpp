@@ -278,7 +278,9 @@ void PostgresDialect::ensureSequence(Connection& connection, const QString& tabl
                 throw;
         }
     }
-    m_sequencesReady.insert(sequence);
+    // One seen inside an open transaction may still go with its rollback.
+    if (!connection.inTransaction())
+        m_sequencesReady.insert(sequence);
 }
 
 QVariant PostgresDialect::nextAutoInc(Connection& connection, const QString& table, const FieldDef& field) const
@@ -291,10 +293,13 @@ void PostgresDialect::syncAutoInc(Connection& connection, const QString& table, 
 {
     ensureSequence(connection, table, field);
     const QString sequence = sequenceName(table, field);
-    connection.run(QStringLiteral("SELECT setval(CAST(? AS regclass), m.top) FROM (SELECT MAX(%1) AS top FROM %2) m, %3 s "
-                                  "WHERE m.top >= s.last_value")
-                       .arg(column(field.name), quoteIdent(table), sequence),
-                   {sequence});
+    // The next number is taken (atomically) only after the highest is known, and the
+    // sequence is moved only when that number is not already past it: a sequence is never
+    // set back under a workstation that took a number meanwhile.
+    connection.run(QStringLiteral("SELECT setval(CAST(? AS regclass), m.top) FROM (SELECT MAX(%1) AS top FROM %2) m "
+                                  "WHERE m.top >= nextval(CAST(? AS regclass))")
+                       .arg(column(field.name), quoteIdent(table)),
+                   {sequence, sequence});
 }
 
 // ---- maintenance

@@ -149,19 +149,26 @@ public:
     bool tryLockRecord(const QString& table, qint64 rowId) override
     {
         const off_t offset = recordOffset(table, rowId);
-        if (m_records.contains(offset))
+        // Held already by this connection (the same record, or one whose key collides):
+        // counted, so that the byte goes only with its last holder.
+        if (int& holders = m_records[offset]; holders > 0 || setLock(offset, F_WRLCK)) {
+            ++holders;
             return true;
-        if (!setLock(offset, F_WRLCK))
-            return false;
-        m_records.insert(offset);
-        return true;
+        }
+        m_records.remove(offset);
+        return false;
     }
 
     void unlockRecord(const QString& table, qint64 rowId) override
     {
         const off_t offset = recordOffset(table, rowId);
-        if (m_records.remove(offset))
+        const auto it = m_records.find(offset);
+        if (it == m_records.end())
+            return;
+        if (--it.value() <= 0) {
+            m_records.erase(it);
             setLock(offset, F_UNLCK);
+        }
     }
 
     bool tryAcquireTable(const QString& table, bool exclusive) override
@@ -224,7 +231,7 @@ private:
     }
 
     int m_fd = -1;
-    QSet<off_t> m_records;
+    QHash<off_t, int> m_records;
     QHash<QString, Use> m_tables;
 };
 

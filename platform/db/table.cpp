@@ -7,6 +7,8 @@
 #include "session.h"
 #include "tableparts.h"
 
+#include <exception>
+
 namespace wg::db {
 
 using namespace tableparts;
@@ -198,15 +200,24 @@ void Table::close()
     if (events.beforeClose)
         events.beforeClose(*this);
     releaseRecordLock();
-    m_connection->releaseTable(m_sqlName, m_exclusive);
+    // Closed and detached whatever the release says, so the connection never keeps a
+    // table object that may be gone when it goes itself.
     m_connection->detach(this);
     m_state = State::Inactive;
     m_modified = false;
     m_beforeInsert.reset();
     clearCurrent();
     invalidatePage();
+    std::exception_ptr releaseFailed;
+    try {
+        m_connection->releaseTable(m_sqlName, m_exclusive);
+    } catch (...) {
+        releaseFailed = std::current_exception();
+    }
     notifyState();
     notifyData(nullptr);
+    if (releaseFailed)
+        std::rethrow_exception(releaseFailed);
     if (events.afterClose)
         events.afterClose(*this);
 }

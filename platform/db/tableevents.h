@@ -60,7 +60,8 @@ public:
         requires std::is_void_v<R>
     {
         for (const Entry& e : snapshot())
-            e.handler(args...);
+            if (stillInstalled(e))
+                e.handler(args...);
     }
 
     // For events that answer: the first handler whose answer is not `neutral` decides.
@@ -69,6 +70,8 @@ public:
     T first(std::type_identity_t<T> neutral, Args... args) const
     {
         for (const Entry& e : snapshot()) {
+            if (!stillInstalled(e))
+                continue;
             T answer = e.handler(args...);
             if (answer != neutral)
                 return answer;
@@ -76,7 +79,11 @@ public:
         return neutral;
     }
 
-    void copyFrom(const TableEvent& other) { m_entries = other.m_entries; }
+    void copyFrom(const TableEvent& other)
+    {
+        m_entries = other.m_entries;
+        m_lastId = other.m_lastId;
+    }
 
 private:
     struct Entry {
@@ -95,6 +102,12 @@ private:
             if (e.live())
                 live.push_back(e);
         return live;
+    }
+
+    // A handler removed, or whose context went, by an earlier handler of the same run is skipped.
+    bool stillInstalled(const Entry& e) const
+    {
+        return e.live() && std::any_of(m_entries.begin(), m_entries.end(), [&e](const Entry& x) { return x.id == e.id; });
     }
 
     std::vector<Entry> m_entries;

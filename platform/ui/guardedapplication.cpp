@@ -2,6 +2,9 @@
 
 #include "platform/dialogs/guarded.h"
 
+#include <QScopeGuard>
+#include <exception>
+
 namespace wg::ui {
 
 GuardedApplication::GuardedApplication(int& argc, char** argv)
@@ -11,9 +14,34 @@ GuardedApplication::GuardedApplication(int& argc, char** argv)
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
-    bool handled = false;
-    guarded([&] { handled = QApplication::notify(receiver, event); });
-    return handled;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        tell(std::current_exception());
+    }
+    return false;
+}
+
+void GuardedApplication::tell(std::exception_ptr error)
+{
+    // While one box is up, a handler that fails again (a paint of the same window) is
+    // logged, not boxed: boxes would otherwise stack without end.
+    if (m_telling) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            qWarning("%s", e.what());
+        } catch (...) {
+        }
+        return;
+    }
+    m_telling = true;
+    const auto done = qScopeGuard([this] { m_telling = false; });
+    try {
+        guarded([&] { std::rethrow_exception(error); });
+    } catch (...) {
+        qWarning("An unknown error was raised and ignored");
+    }
 }
 
 } // namespace wg::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
 
 namespace wg::ui {
 
@@ -13,6 +14,11 @@ public:
     GuardedApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void tell(std::exception_ptr error);
+
+    bool m_telling = false;
 };
 
 } // namespace wg::ui

@@ -49,12 +49,19 @@ const QWidget* widgetOf(const QObject* target)
 
 InputBlock::InputBlock()
 {
+    // Hidden windows made earlier (a help viewer kept for later) are not in the way.
     for (QWidget* top : QApplication::topLevelWidgets())
-        m_blocked.append(top);
+        if (top->isVisible())
+            m_blocked.append(top);
     qApp->installEventFilter(this);
+    ++s_active;
 }
 
-InputBlock::~InputBlock() { qApp->removeEventFilter(this); }
+InputBlock::~InputBlock()
+{
+    --s_active;
+    qApp->removeEventFilter(this);
+}
 
 bool InputBlock::blocks(const QObject* target) const
 {

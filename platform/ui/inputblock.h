@@ -18,6 +18,9 @@ public:
     InputBlock(const InputBlock&) = delete;
     InputBlock& operator=(const InputBlock&) = delete;
 
+    // Whether long work runs now.
+    static bool active() { return s_active > 0; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -25,6 +28,7 @@ private:
     bool blocks(const QObject* target) const;
 
     QList<QPointer<QWidget>> m_blocked;
+    static inline int s_active = 0;
 };
 
 } // namespace wg::ui

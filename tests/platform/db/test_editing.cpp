@@ -90,6 +90,21 @@ TEST(TableEvents, HandlersRunByPhaseThenInstallationAndGoWithTheirContext)
     event(log);
     EXPECT_EQ(log.join(QLatin1Char(',')), QStringLiteral("platform,core,rules 1")) << "a closed window's handler is gone";
 
+    // A handler that removes a later one, or ends the window it belongs to, stops it in the same run.
+    auto dialog = std::make_unique<QObject>();
+    TableEvent<void(QStringList&)> closing;
+    TableEvent<void(QStringList&)>::Id later = 0;
+    closing.add(EventPhase::Rules, [&](QStringList& log) {
+        log << QStringLiteral("first");
+        closing.remove(later);
+        dialog.reset();
+    });
+    later = closing.add(EventPhase::Rules, [](QStringList& log) { log << QStringLiteral("removed"); });
+    closing.add(EventPhase::Window, [](QStringList& log) { log << QStringLiteral("gone"); }, dialog.get());
+    log.clear();
+    closing(log);
+    EXPECT_EQ(log, QStringList{QStringLiteral("first")});
+
     TableEvent<PostErrorAction(int)> answer;
     answer.add(EventPhase::Rules, [](int) { return PostErrorAction::Fail; });
     answer.add(EventPhase::Window, [](int n) { return n > 0 ? PostErrorAction::Retry : PostErrorAction::Fail; });

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -129,6 +130,7 @@ TEST(LocalFolder, AFolderOnANetworkFileSystemIsRefusedWithThePostgreSqlSetup)
         probed = path;
         return QStringLiteral("cifs");
     });
+    const auto restoreProbe = qScopeGuard([] { SqliteDialect::setFileSystemProbe({}); });
     try {
         Connection::openLocalFolder(folder.path());
         ADD_FAILURE() << "a network folder was opened";
