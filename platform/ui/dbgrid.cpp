@@ -347,8 +347,11 @@ DBGrid::DBGrid(QWidget* parent)
 
 void DBGrid::setSource(db::DataSource* source)
 {
-    if (m_source)
+    if (m_source) {
         disconnect(m_source, nullptr, this, nullptr);
+        if (m_source->dataSet())
+            removeHandOver(*m_source->dataSet(), this);
+    }
     m_source = source;
     m_model->setSource(source);
     if (source) {

@@ -38,6 +38,12 @@ void addHandOver(db::Table& table, QObject* holder, std::function<bool()> handOv
     }, holder);
 }
 
+void removeHandOver(db::Table& table, QObject* holder)
+{
+    std::erase_if(holders(), [&](const Holder& h) { return h.table == &table && h.holder == holder; });
+    table.events.onUpdateRecord.removeFor(holder);
+}
+
 bool handOverPending(db::Table& table)
 {
     prune();

@@ -17,6 +17,8 @@ namespace wg::ui {
 // the field refused the value (already told); the action then stops and the record
 // stays in edit. The registration goes with the holder.
 void addHandOver(db::Table& table, QObject* holder, std::function<bool()> handOver);
+// The holder no longer shows that table.
+void removeHandOver(db::Table& table, QObject* holder);
 // Every pending value of the table's controls; false when one was refused.
 bool handOverPending(db::Table& table);
 
