@@ -192,7 +192,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 
 void Connection::fail(const QSqlQuery& query, const QString& sql)
 {
-    const DbError error = DbError::fromSql(query.lastError(), sql);
+    const DbError error = DbError::fromSql(query.lastError(), m_dialect->errorCode(query.lastError().nativeErrorCode()), sql);
     if (m_transactionDepth > 0 && m_dialect->failureEndsTransaction())
         m_rollbackOnly = true; // the engine refuses everything until the rollback
     throw error;

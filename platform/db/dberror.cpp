@@ -1,5 +1,6 @@
 #include "dberror.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 
 namespace wg::db {
@@ -8,20 +9,6 @@ namespace {
 QByteArray composeMessage(int code, const QString& detail)
 {
     return QStringLiteral("Error %1: %2").arg(code).arg(detail).toUtf8();
-}
-
-bool isUniqueViolation(const QString& nativeCode)
-{
-    // SQLite: SQLITE_CONSTRAINT_UNIQUE / _PRIMARYKEY; PostgreSQL: unique_violation.
-    return nativeCode == QLatin1String("2067") || nativeCode == QLatin1String("1555")
-        || nativeCode == QLatin1String("23505");
-}
-
-bool isBusy(const QString& nativeCode)
-{
-    // SQLite: SQLITE_BUSY / SQLITE_LOCKED; PostgreSQL: lock_not_available.
-    return nativeCode == QLatin1String("5") || nativeCode == QLatin1String("6")
-        || nativeCode == QLatin1String("55P03");
 }
 } // namespace
 
@@ -35,21 +22,16 @@ DbError::DbError(int code, const QString& detail)
 QString DbError::userMessage() const
 {
     if (m_code == ErrorCode::DuplicateKey)
-        return QStringLiteral("Another record already has this value where each value must be unique.");
+        return QCoreApplication::translate("DbError", "Another record already has this value where each value must be unique.");
     return m_detail;
 }
 
-DbError DbError::fromSql(const QSqlError& error, const QString& context)
+DbError DbError::fromSql(const QSqlError& error, int code, const QString& context)
 {
-    const QString native = error.nativeErrorCode();
     QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     if (!context.isEmpty())
         detail = context + QStringLiteral(": ") + detail;
-    if (isUniqueViolation(native))
-        return DbError(ErrorCode::DuplicateKey, detail);
-    if (isBusy(native))
-        return DbError(ErrorCode::RecordLocked, detail);
-    return DbError(ErrorCode::General, detail);
+    return DbError(code, detail);
 }
 
 } // namespace wg::db

@@ -29,8 +29,8 @@ public:
     // What a user is told: a sentence, without the engine's number.
     QString userMessage() const;
 
-    // Classifies a Qt SQL error of either backend into an engine error.
-    static DbError fromSql(const QSqlError& error, const QString& context = {});
+    // A Qt SQL error, with the code its engine's dialect gave it.
+    static DbError fromSql(const QSqlError& error, int code, const QString& context = {});
 
 private:
     int m_code;

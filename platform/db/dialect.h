@@ -97,6 +97,8 @@ public:
     virtual QString beginStatement() const = 0;
     // A failed statement makes the engine refuse everything until the rollback.
     virtual bool failureEndsTransaction() const = 0;
+    // The rules' error code (ErrorCode) of an engine error, by the engine's own code.
+    virtual int errorCode(const QString& nativeCode) const = 0;
 
     // ---- locks
     virtual std::unique_ptr<LockManager> createLocks(Connection& connection) const = 0;

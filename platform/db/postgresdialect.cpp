@@ -314,4 +314,13 @@ void PostgresDialect::reindexTable(Connection& connection, const QString& table)
     connection.run(QStringLiteral("REINDEX TABLE %1").arg(table));
 }
 
+int PostgresDialect::errorCode(const QString& nativeCode) const
+{
+    if (nativeCode == QLatin1String("23505")) // unique_violation
+        return ErrorCode::DuplicateKey;
+    if (nativeCode == QLatin1String("55P03")) // lock_not_available
+        return ErrorCode::RecordLocked;
+    return ErrorCode::General;
+}
+
 } // namespace wg::db

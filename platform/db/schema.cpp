@@ -232,7 +232,8 @@ int copyRecords(Connection& source, const QString& sourceTable, Connection& targ
     // PostgreSQL streams a forward-only read, which a write on the same connection would cut off.
     read.setForwardOnly(&source != &target);
     if (!read.exec(selectAllSql(source, sourceTable, from)))
-        throw DbError::fromSql(read.lastError(), QStringLiteral("reading %1").arg(normalizeTableName(sourceTable)));
+        throw DbError::fromSql(read.lastError(), source.dialect().errorCode(read.lastError().nativeErrorCode()),
+                               QStringLiteral("reading %1").arg(normalizeTableName(sourceTable)));
 
     Transaction transaction(target);
     int count = 0;

@@ -486,4 +486,14 @@ bool SqliteDialect::isNetworkFileSystem(const QString& type)
 }
 
 
+int SqliteDialect::errorCode(const QString& nativeCode) const
+{
+    // SQLITE_CONSTRAINT_UNIQUE and _PRIMARYKEY; SQLITE_BUSY and SQLITE_LOCKED.
+    if (nativeCode == QLatin1String("2067") || nativeCode == QLatin1String("1555"))
+        return ErrorCode::DuplicateKey;
+    if (nativeCode == QLatin1String("5") || nativeCode == QLatin1String("6"))
+        return ErrorCode::RecordLocked;
+    return ErrorCode::General;
+}
+
 } // namespace wg::db

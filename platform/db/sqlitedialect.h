@@ -30,6 +30,7 @@ public:
     void configure(QSqlDatabase& db, const QString& target) const override;
     void startSession(Connection& connection, const QString& target) const override;
     QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    int errorCode(const QString& nativeCode) const override;
     bool failureEndsTransaction() const override { return false; }
 
     std::unique_ptr<LockManager> createLocks(Connection& connection) const override;
