@@ -170,6 +170,8 @@ private:
     void notifyState();
     void notifyData(Field* field);
     void scrollTo(const std::function<void()>& move);
+    // Moves to the first record of the view that meets the condition; false when none does.
+    bool moveToFirstWhere(const QString& condition, const QVariantList& params);
     void step(Direction direction);
     void positionFirst();
     void startPage(Direction direction, const QList<Row>& rows, int limit);

@@ -426,8 +426,12 @@ bool Table::locate(const QStringList& fieldNames, const QVariantList& values, Lo
         conditions << column + QStringLiteral(" = ") + param;
         params << stored;
     }
-    const std::optional<Row> row =
-        firstOf(fetch(Direction::Forward, nullptr, 1, conditions.join(QStringLiteral(" AND ")), params));
+    return moveToFirstWhere(conditions.join(QStringLiteral(" AND ")), params);
+}
+
+bool Table::moveToFirstWhere(const QString& condition, const QVariantList& params)
+{
+    const std::optional<Row> row = firstOf(fetch(Direction::Forward, nullptr, 1, condition, params));
     if (!row)
         return false;
     scrollTo([&] {
@@ -461,15 +465,7 @@ bool Table::findKey(const QVariantList& values)
     requireActive();
     checkBrowseMode();
     QVariantList params;
-    const QString condition = keyComparison(values, QStringLiteral("="), params);
-    const std::optional<Row> row = firstOf(fetch(Direction::Forward, nullptr, 1, condition, params));
-    if (!row)
-        return false;
-    scrollTo([&] {
-        invalidatePage();
-        moveTo(row);
-    });
-    return true;
+    return moveToFirstWhere(keyComparison(values, QStringLiteral("="), params), params);
 }
 
 void Table::findNearest(const QVariantList& values)
