@@ -11,6 +11,7 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/dialogs/guarded.h"
 #include "platform/ui/helpviewer.h"
+#include "schema/tables.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -100,6 +101,7 @@ TdlgArpt::TdlgArpt(TdmOps& ops, AirportRules& rules, QWidget* parent)
     };
     layout->addWidget(m_navigator);
 
+    using namespace tbl::AIRPORTS;
     auto stepped = [this](ui::DBEdit* edit) {
         edit->onStep = [this, edit](int sign) {
             if (db::Field* f = edit->link().field())
@@ -107,30 +109,30 @@ TdlgArpt::TdlgArpt(TdmOps& ops, AirportRules& rules, QWidget* parent)
         };
         return edit;
     };
-    auto text = [&](const char* field, int width) {
+    auto text = [&](QLatin1StringView field, int width) {
         auto* e = new ui::DBEdit(this);
-        e->setObjectName(QStringLiteral("edt") + QLatin1String(field));
-        e->bind(source, QString::fromLatin1(field));
+        e->setObjectName(QStringLiteral("edt") + field);
+        e->bind(source, field);
         e->setMaximumWidth(width);
         return e;
     };
-    auto number = [&](const char* field) {
+    auto number = [&](QLatin1StringView field) {
         auto* e = new ui::DBNumericEdit(this);
-        e->setObjectName(QStringLiteral("edt") + QLatin1String(field));
-        e->bind(source, QString::fromLatin1(field));
+        e->setObjectName(QStringLiteral("edt") + field);
+        e->bind(source, field);
         e->setMaximumWidth(70);
         return stepped(e);
     };
 
     auto* place = new QFormLayout;
-    ui::DBEdit* id = text("ID", 80);
+    ui::DBEdit* id = text(ID, 80);
     id->setUpperCase(true);
     place->addRow(tr("ID"), id);
-    place->addRow(tr("Name"), text("Name", 320));
-    place->addRow(tr("City"), text("City", 320));
-    place->addRow(tr("State"), text("State", 220));
-    place->addRow(tr("Country"), text("Country", 320));
-    place->addRow(tr("Time Zone"), number("Zone"));
+    place->addRow(tr("Name"), text(Name, 320));
+    place->addRow(tr("City"), text(City, 320));
+    place->addRow(tr("State"), text(State, 220));
+    place->addRow(tr("Country"), text(Country, 320));
+    place->addRow(tr("Time Zone"), number(Zone));
     layout->addLayout(place);
 
     auto* coordinates = new QGroupBox(tr("Physical Coordinates"), this);
@@ -139,22 +141,22 @@ TdlgArpt::TdlgArpt(TdmOps& ops, AirportRules& rules, QWidget* parent)
     grid->addWidget(new QLabel(tr("Min")), 0, 2);
     grid->addWidget(new QLabel(tr("Sec")), 0, 3);
     grid->addWidget(new QLabel(tr("Latitiude:")), 1, 0);
-    grid->addWidget(number("Lat_D"), 1, 1);
-    grid->addWidget(number("Lat_M"), 1, 2);
-    grid->addWidget(number("Lat_S"), 1, 3);
+    grid->addWidget(number(Lat_D), 1, 1);
+    grid->addWidget(number(Lat_M), 1, 2);
+    grid->addWidget(number(Lat_S), 1, 3);
     auto* ns = new ui::DBRadioGroup(QString(), {tr("North"), tr("South")},
                                     {QStringLiteral("N"), QStringLiteral("S")}, coordinates);
-    ns->setObjectName(QStringLiteral("rgLat_NS"));
-    ns->bind(source, QStringLiteral("Lat_NS"));
+    ns->setObjectName(QStringLiteral("rg") + Lat_NS);
+    ns->bind(source, Lat_NS);
     grid->addWidget(ns, 1, 4);
     grid->addWidget(new QLabel(tr("Longitude:")), 2, 0);
-    grid->addWidget(number("Long_D"), 2, 1);
-    grid->addWidget(number("Long_M"), 2, 2);
-    grid->addWidget(number("Long_S"), 2, 3);
+    grid->addWidget(number(Long_D), 2, 1);
+    grid->addWidget(number(Long_M), 2, 2);
+    grid->addWidget(number(Long_S), 2, 3);
     auto* ew = new ui::DBRadioGroup(QString(), {tr("East"), tr("West")},
                                     {QStringLiteral("E"), QStringLiteral("W")}, coordinates);
-    ew->setObjectName(QStringLiteral("rgLong_EW"));
-    ew->bind(source, QStringLiteral("Long_EW"));
+    ew->setObjectName(QStringLiteral("rg") + Long_EW);
+    ew->bind(source, Long_EW);
     grid->addWidget(ew, 2, 4);
     layout->addWidget(coordinates);
 
@@ -162,20 +164,20 @@ TdlgArpt::TdlgArpt(TdmOps& ops, AirportRules& rules, QWidget* parent)
     auto* perDiemGrid = new QGridLayout(perDiem);
     perDiemGrid->addWidget(new QLabel(tr("Hourly Rate")), 0, 0);
     auto* rate = new ui::DBComboBox(perDiem);
-    rate->setObjectName(QStringLiteral("cbxPD_International"));
+    rate->setObjectName(QStringLiteral("cbx") + PD_International);
     rate->setItems({tr("Domestic"), tr("International")}, {false, true});
-    rate->bind(source, QStringLiteral("PD_International"));
+    rate->bind(source, PD_International);
     perDiemGrid->addWidget(rate, 0, 1);
     perDiemGrid->addWidget(new QLabel(tr("High Overnight-Rate Rate Periods")), 1, 0, 1, 3);
     perDiemGrid->addWidget(new QLabel(tr("Begin")), 2, 1);
     perDiemGrid->addWidget(new QLabel(tr("End")), 2, 2);
-    const char* periods[][2] = {{"PD_HC1_Start", "PD_HC1_End"}, {"PD_HC2_Start", "PD_HC2_End"}};
+    const QLatin1StringView periods[][2] = {{PD_HC1_Start, PD_HC1_End}, {PD_HC2_Start, PD_HC2_End}};
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 2; ++column) {
             auto* month = new ui::DBComboBox(perDiem);
-            month->setObjectName(QStringLiteral("cbx") + QLatin1String(periods[row][column]));
+            month->setObjectName(QStringLiteral("cbx") + periods[row][column]);
             month->setItems(monthNames(), monthNumbers());
-            month->bind(source, QString::fromLatin1(periods[row][column]));
+            month->bind(source, periods[row][column]);
             perDiemGrid->addWidget(month, 3 + row, 1 + column);
         }
     }
@@ -192,15 +194,15 @@ TdlgArpt::TdlgArpt(TdmOps& ops, AirportRules& rules, QWidget* parent)
 
 TdlgArpt::~TdlgArpt() = default;
 
-ui::DBEdit* TdlgArpt::edit(const char* name) const
+ui::DBEdit* TdlgArpt::edit(QAnyStringView field) const
 {
-    return findChild<ui::DBEdit*>(QStringLiteral("edt") + QLatin1String(name));
+    return findChild<ui::DBEdit*>(QStringLiteral("edt") + field.toString());
 }
 
 void TdlgArpt::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    edit("ID")->setFocus();
+    edit(tbl::AIRPORTS::ID)->setFocus();
 }
 
 bool TdlgArpt::finishEdit()

@@ -2,6 +2,7 @@
 
 #include "platform/ui/idleclose.h"
 
+#include <QAnyStringView>
 #include <QDialog>
 
 namespace wg::ui {
@@ -22,7 +23,8 @@ public:
     TdlgArpt(TdmOps& ops, AirportRules& rules, QWidget* parent = nullptr);
     ~TdlgArpt() override;
 
-    ui::DBEdit* edit(const char* name) const;
+    // The edit bound to that field.
+    ui::DBEdit* edit(QAnyStringView field) const;
     // Inactivity posts what it can and closes without a question.
     void CloseForIdle() override;
     void accept() override;

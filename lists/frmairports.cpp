@@ -13,6 +13,7 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/dialogs/guarded.h"
 #include "platform/ui/helpviewer.h"
+#include "schema/tables.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -44,7 +45,7 @@ TfrmAirports::TfrmAirports(TdmOps& ops, AirportRules& rules, QWidget* parent)
     m_order = new QComboBox(this);
     m_order->setObjectName(QStringLiteral("cbxSearchOrder"));
     m_order->setToolTip(tr("Change order of airports in list."));
-    for (const db::IndexDef& index : db::schema::tableIndexes(*ops.adcOps(), QStringLiteral("AIRPORTS")))
+    for (const db::IndexDef& index : db::schema::tableIndexes(*ops.adcOps(), tbl::AIRPORTS::TableName))
         m_order->addItem(index.tag);
     search->addWidget(m_order);
     search->addWidget(new QLabel(tr("... for ..."), this));
@@ -83,7 +84,7 @@ TfrmAirports::TfrmAirports(TdmOps& ops, AirportRules& rules, QWidget* parent)
 
     connect(m_order, &QComboBox::currentTextChanged, this, &TfrmAirports::setSearchOrder);
     m_grid->setSource(source);
-    setSearchOrder(airports.indexName().isEmpty() ? QStringLiteral("ByID") : airports.indexName());
+    setSearchOrder(airports.indexName().isEmpty() ? QString(tbl::AIRPORTS::Tag_ByID) : airports.indexName());
     resize(900, 520);
 }
 
@@ -91,16 +92,13 @@ TfrmAirports::~TfrmAirports() = default;
 
 QString TfrmAirports::searchField(const QString& tag) const
 {
-    const QString upper = tag.toUpper();
-    if (upper == QLatin1String("BYCITY"))
-        return QStringLiteral("City");
-    if (upper == QLatin1String("BYCOUNTRY"))
-        return QStringLiteral("Country");
-    if (upper == QLatin1String("BYNAME"))
-        return QStringLiteral("Name");
-    if (upper == QLatin1String("BYSTATE"))
-        return QStringLiteral("State");
-    return QStringLiteral("ID");
+    using namespace tbl::AIRPORTS;
+    const std::pair<QLatin1StringView, QLatin1StringView> searched[] = {
+        {Tag_ByCity, City}, {Tag_ByCountry, Country}, {Tag_ByName, Name}, {Tag_ByState, State}};
+    for (const auto& [index, field] : searched)
+        if (tag.compare(index, Qt::CaseInsensitive) == 0)
+            return field;
+    return ID;
 }
 
 void TfrmAirports::setSearchOrder(const QString& tag)
@@ -114,16 +112,17 @@ void TfrmAirports::setSearchOrder(const QString& tag)
     }
     // The field searched leads the grid.
     const QString lead = searchField(tag);
-    const std::pair<const char*, const char*> all[] = {
-        {"ID", QT_TR_NOOP("ID")},           {"Name", QT_TR_NOOP("Name")},       {"City", QT_TR_NOOP("City")},
-        {"State", QT_TR_NOOP("State")},     {"Country", QT_TR_NOOP("Country")}, {"Zone", QT_TR_NOOP("TZ")},
-        {"Lat_D", QT_TR_NOOP("Lat~Deg")},   {"Lat_M", QT_TR_NOOP("Lat~Min")},   {"Lat_S", QT_TR_NOOP("Lat~Sec")},
-        {"Lat_NS", QT_TR_NOOP("Lat~NS")},   {"Long_D", QT_TR_NOOP("Lon~Deg")},  {"Long_M", QT_TR_NOOP("Lon~Min")},
-        {"Long_S", QT_TR_NOOP("Lon~Sec")},  {"Long_EW", QT_TR_NOOP("Lon~EW")}};
+    using namespace tbl::AIRPORTS;
+    const std::pair<QLatin1StringView, const char*> all[] = {
+        {ID, QT_TR_NOOP("ID")},           {Name, QT_TR_NOOP("Name")},       {City, QT_TR_NOOP("City")},
+        {State, QT_TR_NOOP("State")},     {Country, QT_TR_NOOP("Country")}, {Zone, QT_TR_NOOP("TZ")},
+        {Lat_D, QT_TR_NOOP("Lat~Deg")},   {Lat_M, QT_TR_NOOP("Lat~Min")},   {Lat_S, QT_TR_NOOP("Lat~Sec")},
+        {Lat_NS, QT_TR_NOOP("Lat~NS")},   {Long_D, QT_TR_NOOP("Lon~Deg")},  {Long_M, QT_TR_NOOP("Lon~Min")},
+        {Long_S, QT_TR_NOOP("Lon~Sec")},  {Long_EW, QT_TR_NOOP("Lon~EW")}};
     QList<ui::GridColumn> columns;
     for (const auto& [field, caption] : all) {
-        const ui::GridColumn column{QString::fromLatin1(field), tr(caption), 0};
-        if (lead == QLatin1String(field))
+        const ui::GridColumn column{field, tr(caption), 0};
+        if (lead == field)
             columns.prepend(column);
         else
             columns << column;

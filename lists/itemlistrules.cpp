@@ -6,68 +6,85 @@
 #include "datacore/rightchecks.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
+#include "schema/tables.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <algorithm>
+#include <string_view>
 
 namespace wg {
 
 namespace {
 struct KindInfo {
     const char* caption;
-    const char* table;
-    const char* index;
-    const char* key; // added to the selection; none for customers and payment types
+    QLatin1StringView table;
+    QLatin1StringView index;
+    QLatin1StringView key; // added to the selection; none for customers and payment types
     bool recordAfterRecord;
     QList<ItemColumn> columns;
 };
 
 const KindInfo& kindInfo(ItemKind kind)
 {
-    auto col = [](const char* field, const char* caption, int width, bool right = false, bool readOnly = false) {
-        return ItemColumn{QString::fromLatin1(field), QString::fromLatin1(caption), width, right, readOnly};
+    auto col = [](QLatin1StringView field, const char* caption, int width, bool right = false, bool readOnly = false) {
+        return ItemColumn{field, QString::fromLatin1(caption), width, right, readOnly};
     };
+    using namespace tbl;
     static const KindInfo kinds[] = {
-        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Categories"), "CATEGORY", "PRIMARY", "Category", false,
-         {col("Category", QT_TRANSLATE_NOOP("wg::ItemListRules", "Category"), 70),
-          col("Description", QT_TRANSLATE_NOOP("wg::ItemListRules", "Description"), 200)}},
-        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Classes"), "CLASS", "PRIMARY", "Class", false,
-         {col("Class", QT_TRANSLATE_NOOP("wg::ItemListRules", "Class"), 70),
-          col("Description", QT_TRANSLATE_NOOP("wg::ItemListRules", "Description"), 200)}},
-        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Types"), "TYPES", "BYACFT_TYPE", "Acft_Type", false,
-         {col("Acft_Type", QT_TRANSLATE_NOOP("wg::ItemListRules", "Type"), 70),
-          col("Manufacturer", QT_TRANSLATE_NOOP("wg::ItemListRules", "Manufacturer"), 160),
-          col("Model", QT_TRANSLATE_NOOP("wg::ItemListRules", "Model"), 200),
-          col("No_Engines", QT_TRANSLATE_NOOP("wg::ItemListRules", "Eng"), 40, true)}},
-        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Airports"), "AIRPORTS", "ByID", "ID", false,
-         {col("ID", QT_TRANSLATE_NOOP("wg::ItemListRules", "ID"), 60), col("Name", QT_TRANSLATE_NOOP("wg::ItemListRules", "Name"), 200),
-          col("City", QT_TRANSLATE_NOOP("wg::ItemListRules", "City"), 140), col("State", QT_TRANSLATE_NOOP("wg::ItemListRules", "State"), 100),
-          col("Country", QT_TRANSLATE_NOOP("wg::ItemListRules", "Country"), 120)}},
-        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Maintenance Actions"), "ACTION", "PRIMARY", "Action", false,
-         {col("Action", QT_TRANSLATE_NOOP("wg::ItemListRules", "Action"), 70),
-          col("Description", QT_TRANSLATE_NOOP("wg::ItemListRules", "Description"), 200)}},
-        {QT_TRANSLATE_NOOP("wg::ItemListRules", "GAMA Index"), "GAMA", "INDEX", "Index", true,
-         {col("Index", QT_TRANSLATE_NOOP("wg::ItemListRules", "Index"), 90),
-          col("Chapter", QT_TRANSLATE_NOOP("wg::ItemListRules", "Chapter"), 220),
-          col("Section", QT_TRANSLATE_NOOP("wg::ItemListRules", "Section"), 220)}},
-        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Delay Codes"), "DELAY", "PRIMARY", "Delay", false,
-         {col("Delay", QT_TRANSLATE_NOOP("wg::ItemListRules", "Delay"), 70),
-          col("Description", QT_TRANSLATE_NOOP("wg::ItemListRules", "Description"), 200)}},
-        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Customers"), "CUSTOMERS", "CUSTOMER_NO", nullptr, true,
-         {col("Customer_No", QT_TRANSLATE_NOOP("wg::ItemListRules", "Customer ID"), 110, false, true),
-          col("Customer_Name", QT_TRANSLATE_NOOP("wg::ItemListRules", "Customer Name"), 180),
-          col("Contact", QT_TRANSLATE_NOOP("wg::ItemListRules", "Contact"), 140),
-          col("Phone_1", QT_TRANSLATE_NOOP("wg::ItemListRules", "Office"), 100),
-          col("Phone_2", QT_TRANSLATE_NOOP("wg::ItemListRules", "Home"), 100),
-          col("Billing", QT_TRANSLATE_NOOP("wg::ItemListRules", "Billing"), 200)}},
-        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Payment Types"), "PAYTYPE", "PRIMARY", nullptr, true,
-         {col("PayType", QT_TRANSLATE_NOOP("wg::ItemListRules", "Payment Type"), 160)}},
+        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Categories"), CATEGORY::TableName, CATEGORY::Tag_PRIMARY,
+         CATEGORY::Category, false,
+         {col(CATEGORY::Category, QT_TRANSLATE_NOOP("wg::ItemListRules", "Category"), 70),
+          col(CATEGORY::Description, QT_TRANSLATE_NOOP("wg::ItemListRules", "Description"), 200)}},
+        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Classes"), CLASS::TableName, CLASS::Tag_PRIMARY, CLASS::Class, false,
+         {col(CLASS::Class, QT_TRANSLATE_NOOP("wg::ItemListRules", "Class"), 70),
+          col(CLASS::Description, QT_TRANSLATE_NOOP("wg::ItemListRules", "Description"), 200)}},
+        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Types"), TYPES::TableName, TYPES::Tag_BYACFT_TYPE,
+         TYPES::Acft_Type, false,
+         {col(TYPES::Acft_Type, QT_TRANSLATE_NOOP("wg::ItemListRules", "Type"), 70),
+          col(TYPES::Manufacturer, QT_TRANSLATE_NOOP("wg::ItemListRules", "Manufacturer"), 160),
+          col(TYPES::Model, QT_TRANSLATE_NOOP("wg::ItemListRules", "Model"), 200),
+          col(TYPES::No_Engines, QT_TRANSLATE_NOOP("wg::ItemListRules", "Eng"), 40, true)}},
+        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Airports"), AIRPORTS::TableName, AIRPORTS::Tag_ByID, AIRPORTS::ID, false,
+         {col(AIRPORTS::ID, QT_TRANSLATE_NOOP("wg::ItemListRules", "ID"), 60),
+          col(AIRPORTS::Name, QT_TRANSLATE_NOOP("wg::ItemListRules", "Name"), 200),
+          col(AIRPORTS::City, QT_TRANSLATE_NOOP("wg::ItemListRules", "City"), 140),
+          col(AIRPORTS::State, QT_TRANSLATE_NOOP("wg::ItemListRules", "State"), 100),
+          col(AIRPORTS::Country, QT_TRANSLATE_NOOP("wg::ItemListRules", "Country"), 120)}},
+        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Maintenance Actions"), ACTION::TableName, ACTION::Tag_PRIMARY,
+         ACTION::Action, false,
+         {col(ACTION::Action, QT_TRANSLATE_NOOP("wg::ItemListRules", "Action"), 70),
+          col(ACTION::Description, QT_TRANSLATE_NOOP("wg::ItemListRules", "Description"), 200)}},
+        {QT_TRANSLATE_NOOP("wg::ItemListRules", "GAMA Index"), GAMA::TableName, GAMA::Tag_INDEX, GAMA::Index, true,
+         {col(GAMA::Index, QT_TRANSLATE_NOOP("wg::ItemListRules", "Index"), 90),
+          col(GAMA::Chapter, QT_TRANSLATE_NOOP("wg::ItemListRules", "Chapter"), 220),
+          col(GAMA::Section, QT_TRANSLATE_NOOP("wg::ItemListRules", "Section"), 220)}},
+        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Delay Codes"), DELAY::TableName, DELAY::Tag_PRIMARY,
+         DELAY::Delay, false,
+         {col(DELAY::Delay, QT_TRANSLATE_NOOP("wg::ItemListRules", "Delay"), 70),
+          col(DELAY::Description, QT_TRANSLATE_NOOP("wg::ItemListRules", "Description"), 200)}},
+        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Customers"), CUSTOMERS::TableName, CUSTOMERS::Tag_CUSTOMER_NO,
+         {}, true,
+         {col(CUSTOMERS::Customer_No, QT_TRANSLATE_NOOP("wg::ItemListRules", "Customer ID"), 110, false, true),
+          col(CUSTOMERS::Customer_Name, QT_TRANSLATE_NOOP("wg::ItemListRules", "Customer Name"), 180),
+          col(CUSTOMERS::Contact, QT_TRANSLATE_NOOP("wg::ItemListRules", "Contact"), 140),
+          col(CUSTOMERS::Phone_1, QT_TRANSLATE_NOOP("wg::ItemListRules", "Office"), 100),
+          col(CUSTOMERS::Phone_2, QT_TRANSLATE_NOOP("wg::ItemListRules", "Home"), 100),
+          col(CUSTOMERS::Billing, QT_TRANSLATE_NOOP("wg::ItemListRules", "Billing"), 200)}},
+        {QT_TRANSLATE_NOOP("wg::ItemListRules", "Payment Types"), PAYTYPE::TableName, PAYTYPE::Tag_PRIMARY, {},
+         true, {col(PAYTYPE::PayType, QT_TRANSLATE_NOOP("wg::ItemListRules", "Payment Type"), 160)}},
     };
     return kinds[int(kind)];
 }
 
-const QString kCustomerNo = QStringLiteral("Customer_No");
+constexpr std::string_view spelt(QLatin1StringView name) { return {name.data(), std::size_t(name.size())}; }
+
+// isLocked sees a record of any list: every list table spells the mark the same.
+constexpr QLatin1StringView kLocked = tbl::CATEGORY::Locked;
+static_assert(spelt(tbl::CLASS::Locked) == spelt(kLocked) && spelt(tbl::TYPES::Locked) == spelt(kLocked)
+              && spelt(tbl::AIRPORTS::Locked) == spelt(kLocked) && spelt(tbl::ACTION::Locked) == spelt(kLocked)
+              && spelt(tbl::GAMA::Locked) == spelt(kLocked) && spelt(tbl::DELAY::Locked) == spelt(kLocked)
+              && spelt(tbl::CUSTOMERS::Locked) == spelt(kLocked) && spelt(tbl::PAYTYPE::Locked) == spelt(kLocked));
 } // namespace
 
 ItemListRules::ItemListRules(TdmOps& ops, ItemKind kind, QObject* parent)
@@ -76,8 +93,8 @@ ItemListRules::ItemListRules(TdmOps& ops, ItemKind kind, QObject* parent)
     , m_kind(kind)
 {
     const KindInfo& info = kindInfo(kind);
-    m_table = std::make_unique<db::Table>(ops.adcOps(), QString::fromLatin1(info.table));
-    m_table->setIndexName(QString::fromLatin1(info.index));
+    m_table = std::make_unique<db::Table>(ops.adcOps(), info.table);
+    m_table->setIndexName(info.index);
     ops.guardInserts(*m_table);
     m_table->events.beforeEdit.add(db::EventPhase::Rules, [](db::Table& t) {
         if (isLocked(t)) {
@@ -99,21 +116,21 @@ ItemListRules::ItemListRules(TdmOps& ops, ItemKind kind, QObject* parent)
     m_table->open();
     // The customer ID is given once, when the customer is added.
     if (kind == ItemKind::Customers)
-        m_table->field(kCustomerNo)->setReadOnly(true);
+        m_table->field(tbl::CUSTOMERS::Customer_No)->setReadOnly(true);
 }
 
 ItemListRules::~ItemListRules() = default;
 
 QString ItemListRules::caption() const { return QCoreApplication::translate("wg::ItemListRules", kindInfo(m_kind).caption); }
 
-QString ItemListRules::tableName() const { return QString::fromLatin1(kindInfo(m_kind).table); }
+QString ItemListRules::tableName() const { return kindInfo(m_kind).table; }
 
-QString ItemListRules::indexName() const { return QString::fromLatin1(kindInfo(m_kind).index); }
+QString ItemListRules::indexName() const { return kindInfo(m_kind).index; }
 
 QString ItemListRules::keyField() const
 {
-    const char* key = kindInfo(m_kind).key;
-    return key ? QString::fromLatin1(key) : QString();
+    const QLatin1StringView key = kindInfo(m_kind).key;
+    return key.isEmpty() ? QString() : QString(key);
 }
 
 QList<ItemColumn> ItemListRules::columns() const
@@ -128,7 +145,7 @@ bool ItemListRules::editsRecordAfterRecord() const { return kindInfo(m_kind).rec
 
 bool ItemListRules::isLocked(const db::Table& record)
 {
-    const db::Field* f = record.findField(QStringLiteral("Locked"));
+    const db::Field* f = record.findField(kLocked);
     return f && f->asBoolean();
 }
 
@@ -145,7 +162,7 @@ bool ItemListRules::insertItem()
     if (id.isEmpty())
         return false;
     m_ops.guardedInsert(*m_table);
-    db::Field* number = m_table->field(kCustomerNo);
+    db::Field* number = m_table->field(tbl::CUSTOMERS::Customer_No);
     number->setReadOnly(false);
     {
         const auto relock = qScopeGuard([number] { number->setReadOnly(true); });
