@@ -119,7 +119,8 @@ ItemListRules::ItemListRules(TdmOps& ops, ItemKind kind, QObject* parent)
         m_table->field(tbl::CUSTOMERS::Customer_No)->setReadOnly(true);
 }
 
-ItemListRules::~ItemListRules() = default;
+// The sticky mark is kept by the table's address: a later table there must not find it.
+ItemListRules::~ItemListRules() { m_ops.SetStickyEdit(*m_table, false); }
 
 QString ItemListRules::caption() const { return QCoreApplication::translate("wg::ItemListRules", kindInfo(m_kind).caption); }
 
