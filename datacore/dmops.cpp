@@ -323,7 +323,14 @@ bool TdmOps::OpenOpsTables(bool active)
 
 void TdmOps::SetStickyEdit(db::Table& t, bool on)
 {
-    m_stickyMarks[&t] = on && t.state() == db::Table::State::Edit ? 1 : 0;
+    if (!(on && t.state() == db::Table::State::Edit)) {
+        m_stickyMarks.remove(&t);
+        return;
+    }
+    // A mark goes with its table, so a later table at the same address starts unmarked.
+    if (!m_stickyMarks.contains(&t))
+        connect(&t, &QObject::destroyed, this, [this](QObject* gone) { m_stickyMarks.remove(static_cast<db::Table*>(gone)); });
+    m_stickyMarks[&t] = 1;
 }
 
 void TdmOps::CheckStickyEdit(db::Table& t)
@@ -376,7 +383,7 @@ bool TdmOps::PostIdleEdits()
             ++count;
             return;
         }
-        m_stickyMarks[t] = 0;
+        m_stickyMarks.remove(t);
         AutoPosting = true;
         try {
             t->post();
