@@ -161,6 +161,39 @@ TEST_P(Lists, PaymentTypesKeepEditingFromRowToRowCategoriesDoNot)
     }
 }
 
+TEST_P(Lists, CtrlKeysWorkTheNavigatorWhileItIsShown)
+{
+    for (const char* pay : {"CASH", "CHECK"})
+        addRow("PAYTYPE", {{QStringLiteral("PayType"), QString::fromLatin1(pay)}});
+    TdlgItems dialog(*ops, ItemKind::PayTypes, false, true, QString());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.grid()->setFocus();
+    Table& t = dialog.table();
+    t.first();
+    QTest::keyClick(&dialog, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(t.field(QStringLiteral("PayType"))->asString(), QStringLiteral("CHECK"));
+    QTest::keyClick(&dialog, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(t.field(QStringLiteral("PayType"))->asString(), QStringLiteral("CASH"));
+    QTest::keyClick(&dialog, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(t.state(), Table::State::Edit) << "Ctrl+Enter edits";
+    t.field(QStringLiteral("PayType"))->setValue(QStringLiteral("CASH ONLY"));
+    QTest::keyClick(&dialog, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(t.state(), Table::State::Browse) << "and posts";
+    EXPECT_EQ(t.lookup({QStringLiteral("PayType")}, {QStringLiteral("CASH ONLY")}, QStringLiteral("PayType")).toString(),
+              QStringLiteral("CASH ONLY"));
+
+    TdlgItems picking(*ops, ItemKind::PayTypes, true, false, QString());
+    picking.show();
+    picking.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picking));
+    picking.table().first();
+    QTest::keyClick(&picking, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(picking.table().field(QStringLiteral("PayType"))->asString(), QStringLiteral("CASH ONLY"))
+        << "without the navigator the keys do nothing";
+}
+
 // Types the text into the grid's current row at the column: the first key opens the
 // cell's editor, the others go to it; Enter stores it.
 void typeIntoGrid(ui::DBGrid& grid, int column, const QString& text)
