@@ -13,7 +13,7 @@ add_custom_command(
   BYPRODUCTS ${WG_SCHEMA_DIR}/schema/tables.h ${WG_SCHEMA_DIR}/schema/tablecatalog.h
   COMMAND Python3::Interpreter ${WG_SCHEMA_GENERATOR} --out-dir ${WG_SCHEMA_DIR}
           --stamp ${WG_SCHEMA_DIR}/schema/tables.stamp ${WG_SCHEMA_SOURCES}
-  DEPENDS ${WG_SCHEMA_GENERATOR} ${WG_SCHEMA_SOURCES}
+  DEPENDS ${WG_SCHEMA_GENERATOR} ${CMAKE_SOURCE_DIR}/resources/tools/check_structure.py ${WG_SCHEMA_SOURCES}
   COMMENT "Generating schema/tables.h"
   VERBATIM)
 add_custom_target(wg_schema_headers DEPENDS ${WG_SCHEMA_DIR}/schema/tables.stamp)

@@ -24,6 +24,9 @@ import re
 import sys
 import tempfile
 
+# Lines are split as the structure checker beside this script splits them.
+from check_structure import statement
+
 # C++20 keywords and alternative tokens: a field spelt like one takes a trailing underscore.
 CPP_KEYWORDS = set("""
     alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t
@@ -43,16 +46,6 @@ IDENTIFIER = re.compile(r"[A-Za-z][A-Za-z0-9_]*\Z")
 
 class StructureError(Exception):
     pass
-
-
-def statement(line):
-    """(keyword, argument) as the structure-file reader splits a line."""
-    blank = line.find(" ")
-    if blank < 0:
-        keyword, argument = line, ""
-    else:
-        keyword, argument = line[: blank + 1], line[blank + 1:]
-    return keyword.strip("".join(chr(c) for c in range(33))), argument
 
 
 def read_tables(path):

@@ -9,18 +9,7 @@ using namespace wg::db;
 namespace {
 
 // The rules of the small code lists, without any window.
-class ItemLists : public test::OpsModule {
-protected:
-    void addRow(const char* table, const QVariantMap& values)
-    {
-        Table t(&db(), QString::fromLatin1(table));
-        t.open();
-        t.append();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            t.field(it.key())->setValue(it.value());
-        t.post();
-    }
-};
+class ItemLists : public test::OpsModule {};
 
 TEST_P(ItemLists, EveryKindOpensItsTableInItsOrderWithItsColumns)
 {

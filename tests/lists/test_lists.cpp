@@ -36,16 +36,6 @@ protected:
         OpsModule::TearDown();
     }
 
-    void addRow(const char* table, const QVariantMap& values)
-    {
-        Table t(&db(), QString::fromLatin1(table));
-        t.open();
-        t.append();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            t.field(it.key())->setValue(it.value());
-        t.post();
-    }
-
     AirportRules* rules = nullptr;
     Table* airports = nullptr;
 };

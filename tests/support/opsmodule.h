@@ -51,6 +51,17 @@ protected:
         pilots.post();
     }
 
+    // A record posted through a plain table object of the data location.
+    void addRow(const char* table, const QVariantMap& values)
+    {
+        Table t(&db(), QString::fromLatin1(table));
+        t.open();
+        t.append();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            t.field(it.key())->setValue(it.value());
+        t.post();
+    }
+
     void addLogEntry(const QString& entry, const QDate& date)
     {
         Table& log = ops->table(QStringLiteral("tblPilotLog"));
