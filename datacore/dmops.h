@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/datasource.h"
 #include "platform/db/table.h"
+#include "tableentries.h"
 #include "usersession.h"
 
 #include <QHash>
@@ -124,6 +125,9 @@ public:
     // The pilot logbook's rules; its insert operation is the only way to add an entry.
     PilotLogRules& pilotLog() const { return *m_pilotLogRules; }
 
+    // How each table's records are added as a user adds them; subsystems add theirs.
+    TableEntries& entries() { return m_entries; }
+
 Q_SIGNALS:
     // The events of the module's sources, after the module's own handling, for the windows
     // that show them. A window connects while it is shown; its connections go with it.
@@ -175,6 +179,7 @@ private:
     bool allActive(const QStringList& names) const;
     QStringList operationsTables() const;
 
+    TableEntries m_entries{*this};
     std::unique_ptr<PilotLogRules> m_pilotLogRules;
     std::unique_ptr<db::Connection> m_ops;
     std::unique_ptr<db::Connection> m_home;

@@ -6,12 +6,35 @@
 
 namespace wg {
 
+namespace {
+// Airports as the airport window adds them.
+class AirportEntry : public TableEntry {
+public:
+    AirportEntry(TdmOps& ops, AirportRules& rules)
+        : m_ops(ops)
+        , m_rules(rules)
+    {
+        if (!m_ops.OpenAirports(true))
+            throw db::RuleError(AirportRules::tr("The airport table cannot be opened."));
+    }
+    ~AirportEntry() override { m_ops.OpenAirports(false); }
+
+    db::Table& table() override { return m_ops.table(QStringLiteral("tblAirports")); }
+    void insert(const QVariantHash&) override { m_rules.tblAirportsInsert(); }
+
+private:
+    TdmOps& m_ops;
+    AirportRules& m_rules;
+};
+} // namespace
+
 AirportRules::AirportRules(TdmOps& ops)
     : QObject(&ops)
     , m_ops(ops)
 {
     db::Table& airports = ops.table(QStringLiteral("tblAirports"));
     ops.guardInserts(airports);
+    ops.entries().add(tbl::AIRPORTS::TableName, [this] { return std::make_unique<AirportEntry>(m_ops, *this); });
 
     using namespace tbl::AIRPORTS;
     airports.events.beforePost.add(db::EventPhase::Rules, [this](db::Table& t) {

@@ -48,16 +48,18 @@ public:
 };
 
 // Lists, structure and revision; false (with its message shown) when the data cannot be used.
-bool prepare(TdmOps& ops, db::Connection& data)
+// A server database is only checked, unless it is being created.
+bool prepare(TdmOps& ops, db::Connection& data, DataPreparation how)
 {
+    const bool build = ops.IsLocalData() || how == DataPreparation::Create;
     Preparation preparation;
     try {
-        if (ops.IsLocalData()) {
+        if (build) {
             dialogs().setWorkingStatus(QCoreApplication::translate("ConnectData", "Checking standard lists..."));
             if (CheckListFiles(homeFile(QStringLiteral("DataTemp.zip")), data))
                 Preparation::showWindow(QCoreApplication::translate("ConnectData", "Working..."));
         }
-        if (!VerifyDatabaseStructure(kDataAlias, homeFile(QStringLiteral("wingldgr.ads")), ops.IsLocalData(), &data)) {
+        if (!VerifyDatabaseStructure(kDataAlias, homeFile(QStringLiteral("wingldgr.ads")), build, &data)) {
             ShowError(QCoreApplication::translate(
                 "ConnectData", "[1003] Database structure needs to be updated. See your system administrator."));
             return false;
@@ -78,7 +80,7 @@ bool prepare(TdmOps& ops, db::Connection& data)
         return false;
     }
     if (ops.DBRevision != CurrentDBRevision) {
-        if (!ops.IsLocalData()) {
+        if (!build) {
             ShowError(QCoreApplication::translate(
                 "ConnectData", "[1005] Database needs to be updated. See your system administrator."));
             return false;
@@ -92,16 +94,24 @@ bool prepare(TdmOps& ops, db::Connection& data)
 }
 } // namespace
 
+QString DefaultDataFolder() { return AddPathDelimiter(homeFile(QStringLiteral("Data"))); }
+
 void ConnectData(TdmOps& ops)
 {
     ops.DisconnectData();
     QString location;
     if (!GetAliasPath(kDataAlias, location)) {
-        location = AddPathDelimiter(homeFile(QStringLiteral("Data")));
+        location = DefaultDataFolder();
         if (!EnsureDataFolder(location))
             return;
         SetAliasPath(kDataAlias, location, TableType::ADT);
     }
+    OpenData(ops, location, DataPreparation::Connect);
+}
+
+bool OpenData(TdmOps& ops, const QString& location, DataPreparation how)
+{
+    ops.DisconnectData();
     ops.DataPath = location;
     const bool local = IsLocalPath(location);
 
@@ -117,14 +127,14 @@ void ConnectData(TdmOps& ops)
                         : QCoreApplication::translate(
                               "ConnectData", "[1001] Unable to connect to server at [%1]. See your system administrator.")
                               .arg(location));
-        return;
+        return false;
     }
     dialogs().hideWorking();
 
     ops.setOpsConnection(std::move(data), local);
-    if (!prepare(ops, *ops.adcOps())) {
+    if (!prepare(ops, *ops.adcOps(), how)) {
         ops.DisconnectData();
-        return;
+        return false;
     }
     if (!local) {
         Preparation opening;
@@ -133,8 +143,10 @@ void ConnectData(TdmOps& ops)
             ShowError(QCoreApplication::translate(
                 "ConnectData", "[1007] Unable to open data files. See your system administrator."));
             ops.DisconnectData();
+            return false;
         }
     }
+    return true;
 }
 
 } // namespace wg

@@ -14,4 +14,15 @@ inline const QString kDataAlias = QStringLiteral("WINGLDGR");
 // use. Every failure leaves the module unconnected with its numbered message.
 void ConnectData(TdmOps& ops);
 
+// The folder beside the program that a first start offers when the alias is missing.
+QString DefaultDataFolder();
+
+// How a data location is prepared: as the operations program prepares it at every
+// connection, or built whole as a new database (also on a server).
+enum class DataPreparation { Connect, Create };
+
+// Connects the module to the location and prepares it; false (with its numbered message
+// told) when the data cannot be used, and the module is left unconnected.
+bool OpenData(TdmOps& ops, const QString& location, DataPreparation how);
+
 } // namespace wg

@@ -1,0 +1,115 @@
+#include "datacommands.h"
+
+#include "dataconnection.h"
+#include "datacore/dmops.h"
+#include "dbstructure/aliasregistry.h"
+#include "dbstructure/revisionupdate.h"
+#include "dbstructure/tableexport.h"
+#include "dbstructure/tableimport.h"
+#include "platform/cli/commandset.h"
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/schema.h"
+#include "platform/db/session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace wg {
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("DataCommands", text); }
+
+// A refusal told by its own words; the program prints it as one line.
+[[noreturn]] void refuse(const QString& why) { throw std::runtime_error(why.toStdString()); }
+
+bool hasDatabase(const QString& location)
+{
+    if (!db::Connection::isServerUri(location))
+        return QFileInfo::exists(QDir(location).filePath(db::Connection::databaseFileName()));
+    const std::unique_ptr<db::Connection> server = db::Connection::openServer(location);
+    return !db::schema::tableNames(*server).isEmpty();
+}
+
+void init(TdmOps& ops, const cli::Invocation& call)
+{
+    QString location = call.dataLocation;
+    const bool fromAlias = location.isEmpty();
+    if (fromAlias && !GetAliasPath(kDataAlias, location))
+        location = DefaultDataFolder();
+    const bool server = db::Connection::isServerUri(location);
+    if (!server)
+        location = QDir::cleanPath(QDir(location).absolutePath()) + QLatin1Char('/');
+    if (hasDatabase(location))
+        refuse(tr("%1: there is a database here already").arg(location));
+    if (!server && !QDir().mkpath(location))
+        refuse(tr("%1: the folder cannot be created").arg(location));
+    if (!OpenData(ops, location, DataPreparation::Create))
+        throw db::SilentAbort(); // its message is told
+    if (fromAlias)
+        SetAliasPath(kDataAlias, location, TableType::ADT);
+    call.out << tr("Created the Wingledger data at %1 (revision %2).").arg(location).arg(ops.DBRevision) << '\n';
+}
+
+void import(TdmOps& ops, const cli::Invocation& call)
+{
+    const QString table = call.arguments.positional(0);
+    const QString path = call.arguments.positional(1);
+    QFile file;
+    const bool standardInput = path == QLatin1String("-");
+    const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        refuse(tr("%1: %2").arg(path, file.errorString()));
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    const ImportMode mode = call.arguments.isSet(QStringLiteral("rules")) ? ImportMode::Rules : ImportMode::Plain;
+    try {
+        const int rows = ImportTable(ops, table, in, mode);
+        call.out << tr("%1 rows added to %2.").arg(rows).arg(db::normalizeTableName(table)) << '\n';
+    } catch (const ImportError& e) {
+        refuse(e.line() > 0 ? QStringLiteral("%1:%2: %3").arg(standardInput ? tr("(standard input)") : path)
+                                  .arg(e.line())
+                                  .arg(e.why())
+                            : QStringLiteral("%1: %2").arg(standardInput ? tr("(standard input)") : path, e.why()));
+    }
+}
+
+void exportRows(TdmOps& ops, const cli::Invocation& call)
+{
+    try {
+        ExportTable(*ops.adcOps(), call.arguments.positional(0), call.out, call.arguments.value(QStringLiteral("order")),
+                    call.arguments.value(QStringLiteral("where")));
+    } catch (const db::DbError& e) {
+        refuse(e.userMessage());
+    }
+}
+} // namespace
+
+void InstallDataCommands(TdmOps& ops, cli::CommandSet& commands)
+{
+    commands.add({QStringLiteral("init"), QString(), tr("Create and fill a new data folder or database."),
+                  tr("Creates every table, the standard lists and the revision, as the operations program's first\n"
+                     "start does, without asking. Refuses a location that holds a database already. Without --data\n"
+                     "it builds the folder the WINGLDGR alias names, or else the Data folder beside the program,\n"
+                     "and registers the alias."),
+                  {}, 0, 0, cli::Command::Data::None, [&ops](const cli::Invocation& call) { init(ops, call); }});
+    commands.add({QStringLiteral("import"), QStringLiteral("TABLE FILE.csv"), tr("Add the rows of a CSV file to a table."),
+                  tr("Adds every row of the file (\"-\" for standard input), all or nothing: one refused row\n"
+                     "refuses the file and nothing is stored. The first line names the fields. Without --rules the\n"
+                     "values are stored as given; the record key, the stamps and AUTOINC numbers are made where\n"
+                     "the file has no column for them."),
+                  {{QStringLiteral("rules"), QString(),
+                    tr("Enter each row as a user would: the table's insert operation, each field in column order "
+                       "with its rules, then the post.")}},
+                  2, 2, cli::Command::Data::Opened, [&ops](const cli::Invocation& call) { import(ops, call); }});
+    commands.add({QStringLiteral("export"), QStringLiteral("TABLE"), tr("Write the rows of a table as CSV."),
+                  tr("Writes the table's rows to standard output as CSV, a header of field names first."),
+                  {{QStringLiteral("order"), QStringLiteral("TAG"), tr("The index tag to order by (default: PRIMARY).")},
+                   {QStringLiteral("where"), QStringLiteral("FILTER"),
+                    tr("Only the rows the filter accepts, e.g. \"Pilot_No = '123' and Dep_Date > '01/31/2024'\".")}},
+                  1, 1, cli::Command::Data::Opened, [&ops](const cli::Invocation& call) { exportRows(ops, call); }});
+}
+
+} // namespace wg

@@ -1,0 +1,126 @@
+#include "dbstructure/aliasregistry.h"
+#include "platform/os/folders.h"
+#include "support/backends.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace wg;
+
+namespace {
+
+// The headless program as a script runs it, with settings of its own.
+class WgcliProgram : public ::testing::Test {
+protected:
+    struct Result {
+        int status = -1;
+        QString out;
+        QStringList errors; // one per line
+    };
+
+    Result run(const QStringList& args, const QByteArray& input = {})
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(WGCLI), args);
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(120000));
+        Result result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.errors = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return result;
+    }
+
+    QString config() const { return m_scratch.filePath(QStringLiteral("config")); }
+    QString path(const char* name) const { return m_scratch.filePath(QString::fromLatin1(name)); }
+
+    void write(const char* name, const QByteArray& content)
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+private:
+    QTemporaryDir m_scratch;
+};
+
+TEST_F(WgcliProgram, HelpUsageAndExitStatus)
+{
+    const Result help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"init", "import", "export"})
+        EXPECT_TRUE(help.out.contains(QStringLiteral("  %1 ").arg(QLatin1String(command)))) << command;
+    const Result commandHelp = run({QStringLiteral("export"), QStringLiteral("--help")});
+    EXPECT_EQ(commandHelp.status, 0);
+    EXPECT_TRUE(commandHelp.out.contains(QStringLiteral("--where FILTER")));
+
+    const QList<QStringList> wrongUsage{{},
+                                        {QStringLiteral("bogus")},
+                                        {QStringLiteral("--bogus"), QStringLiteral("export")},
+                                        {QStringLiteral("import"), QStringLiteral("PILOTS")},
+                                        {QStringLiteral("export"), QStringLiteral("PILOTS"), QStringLiteral("--nope")},
+                                        {QStringLiteral("export"), QStringLiteral("PILOTS"), QStringLiteral("--order")},
+                                        {QStringLiteral("--data")}};
+    for (const QStringList& args : wrongUsage) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.errors.size(), 1) << r.errors.join(QLatin1Char('|')).toStdString();
+    }
+
+    const Result noAlias = run({QStringLiteral("export"), QStringLiteral("PILOTS")});
+    EXPECT_EQ(noAlias.status, 1);
+    ASSERT_EQ(noAlias.errors.size(), 1);
+    EXPECT_TRUE(noAlias.errors[0].startsWith(QStringLiteral("wgcli: no data: the WINGLDGR alias is not set")));
+    const Result noFolder = run({QStringLiteral("--data"), path("nowhere"), QStringLiteral("export"), QStringLiteral("PILOTS")});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.errors.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path("nowhere"))) << "nothing is made where no data is";
+}
+
+TEST_F(WgcliProgram, InitImportAndExportThroughTheProgram)
+{
+    const QString data = path("data");
+    EXPECT_EQ(run({QStringLiteral("--data"), data, QStringLiteral("init")}).status, 0);
+    const Result again = run({QStringLiteral("--data"), data, QStringLiteral("init")});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.errors.size(), 1);
+
+    const Result fromStdin = run({QStringLiteral("--data=") + data, QStringLiteral("import"), QStringLiteral("PILOTS"), QStringLiteral("-")},
+                                 "pilot_no,last_name,med_date\nP1,Baker,2024-03-01\nP2,\"O'Hara, Jr\",\n");
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.errors.join(QLatin1Char('|')).toStdString();
+
+    write("bad.csv", "Pilot_No,Med_Date\nP3,2024-01-01\nP4,2024-13-01\n");
+    const Result bad = run({QStringLiteral("--data"), data, QStringLiteral("import"), QStringLiteral("PILOTS"), path("bad.csv"), QStringLiteral("--rules")});
+    EXPECT_EQ(bad.status, 1);
+    ASSERT_EQ(bad.errors.size(), 1);
+    EXPECT_EQ(bad.errors[0], QStringLiteral("wgcli: %1:3: Med_Date: '2024-13-01' is not a date (YYYY-MM-DD)").arg(path("bad.csv")));
+
+    const Result badFilter = run({QStringLiteral("--data"), data, QStringLiteral("export"), QStringLiteral("PILOTS"),
+                                  QStringLiteral("--where"), QStringLiteral("Last_Name = 'O'Hara'")});
+    EXPECT_EQ(badFilter.status, 1);
+    EXPECT_EQ(badFilter.errors.size(), 1);
+
+    // The alias names the data when --data is not given.
+    os::Folders::setConfigFolder(QDir(config()).filePath(QStringLiteral("wingledger")));
+    SetAliasPath(QStringLiteral("WINGLDGR"), data + QLatin1Char('/'), TableType::ADT);
+    os::Folders::reset();
+    const Result exported = run({QStringLiteral("export"), QStringLiteral("PILOTS"), QStringLiteral("--order"),
+                                 QStringLiteral("BYLAST_NAME")});
+    EXPECT_EQ(exported.status, 0) << exported.errors.join(QLatin1Char('|')).toStdString();
+    const QStringList lines = exported.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Pilot_No,Last_Name,")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("P1,Baker,")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",2024-03-01,")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("P2,\"O'Hara, Jr\",")));
+}
+
+} // namespace
