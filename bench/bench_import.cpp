@@ -42,6 +42,8 @@ public:
         SetAliasPath(QStringLiteral("WINGLDGR"), location, TableType::ADT);
         VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true);
         ops.setOpsConnection(db::Connection::open(location), !server);
+        if (server)
+            ops.OpenOpsTables(true); // as the connection to a server opens them
         add(QStringLiteral("PILOTS"), {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}});
         add(QStringLiteral("AIRPORTS"), {{QStringLiteral("ID"), QStringLiteral("KDEN")}, {QStringLiteral("Lat"), 39.8617},
                                          {QStringLiteral("Long"), 104.6731}});
@@ -126,19 +128,21 @@ void rowsPerSecond(benchmark::State& state)
         benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 
-void ImportAsGiven(benchmark::State& state, bool server)
+// The rows of a file stored as given (every figure in the file) or entered through the
+// rules (the typed values only).
+void Import(benchmark::State& state, bool server, ImportMode mode)
 {
     if (skipWithoutServer(state, server))
         return;
     Logbook book(server);
-    const QString csv = csvOf(int(state.range(0)), false);
+    const QString csv = csvOf(int(state.range(0)), mode == ImportMode::Rules);
     for (auto _ : state) {
         state.PauseTiming();
         book.empty();
         QString text = csv;
         QTextStream in(&text);
         state.ResumeTiming();
-        ImportTable(book.ops, QStringLiteral("PILOTLOG"), in, ImportMode::Plain);
+        ImportTable(book.ops, QStringLiteral("PILOTLOG"), in, mode);
     }
     rowsPerSecond(state);
 }
@@ -197,30 +201,13 @@ void BareSqlInsert(benchmark::State& state, bool server)
     rowsPerSecond(state);
 }
 
-void ImportThroughTheRules(benchmark::State& state, bool server)
-{
-    if (skipWithoutServer(state, server))
-        return;
-    Logbook book(server);
-    const QString csv = csvOf(int(state.range(0)), true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        book.empty();
-        QString text = csv;
-        QTextStream in(&text);
-        state.ResumeTiming();
-        ImportTable(book.ops, QStringLiteral("PILOTLOG"), in, ImportMode::Rules);
-    }
-    rowsPerSecond(state);
-}
-
 } // namespace
 
 BENCHMARK_CAPTURE(BareSqlInsert, sqlite, false)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ImportAsGiven, sqlite, false)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ImportThroughTheRules, sqlite, false)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Import, sqlite_as_given, false, ImportMode::Plain)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Import, sqlite_rules, false, ImportMode::Rules)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BareSqlInsert, postgres, true)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ImportAsGiven, postgres, true)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ImportThroughTheRules, postgres, true)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Import, postgres_as_given, true, ImportMode::Plain)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Import, postgres_rules, true, ImportMode::Rules)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

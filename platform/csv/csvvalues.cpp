@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -17,27 +16,65 @@ using db::ValueKind;
 namespace {
 QString tr(const char* text) { return QCoreApplication::translate("CsvValues", text); }
 
+// Digits at [from, from + count) of the text as a number; -1 when any is not a digit.
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+QString twoDigits(int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); }
+
+QString dateText(const QDate& date) { return date.toString(Qt::ISODate); }
+
 QString timeText(const QTime& time)
 {
-    return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    QString text = twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute()) + QLatin1Char(':')
+                   + twoDigits(time.second());
+    if (time.msec())
+        text += QLatin1Char('.') + QString::number(time.msec()).rightJustified(3, QLatin1Char('0'));
+    return text;
 }
 
-QDate parseDate(const QString& text)
+// YYYY-MM-DD; invalid otherwise.
+QDate parseDate(QStringView text)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (!form.match(text).hasMatch())
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
         return {};
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return {};
+    return QDate(year, month, day);
 }
 
-QTime parseTime(const QString& text)
+// HH:MM, HH:MM:SS or HH:MM:SS.z to .zzz; invalid otherwise.
+QTime parseTime(QStringView text)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
+    if (text.size() < 5 || text[2] != u':')
         return {};
-    const QString fraction = m.captured(4).leftJustified(3, QLatin1Char('0'));
-    return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), fraction.toInt());
+    const int hour = digits(text, 0, 2), minute = digits(text, 3, 2);
+    int second = 0;
+    int msec = 0;
+    if (text.size() > 5) {
+        if (text.size() < 8 || text[5] != u':' || (second = digits(text, 6, 2)) < 0)
+            return {};
+        if (text.size() > 8) {
+            const qsizetype places = text.size() - 9;
+            if (text[8] != u'.' || places < 1 || places > 3 || (msec = digits(text, 9, places)) < 0)
+                return {};
+            for (qsizetype i = places; i < 3; ++i)
+                msec *= 10;
+        }
+    }
+    if (hour < 0 || minute < 0 || !QTime::isValid(hour, minute, second, msec))
+        return {};
+    return QTime(hour, minute, second, msec);
 }
 
 QVariant parseNumber(const db::FieldDef& field, const QString& text)
@@ -74,12 +111,12 @@ QString cellText(FieldType type, const QVariant& value)
             return QString::number(value.toLongLong());
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case ValueKind::Date:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return dateText(value.toDate());
     case ValueKind::Time:
         return timeText(value.toTime());
     case ValueKind::Timestamp: {
         const QDateTime moment = value.toDateTime();
-        return moment.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + timeText(moment.time());
+        return dateText(moment.date()) + QLatin1Char(' ') + timeText(moment.time());
     }
     case ValueKind::Blob:
         return QString::fromLatin1(value.toByteArray().toBase64());
@@ -120,8 +157,8 @@ QVariant cellValue(const db::FieldDef& field, const QString& text)
     case ValueKind::Timestamp: {
         const QString t = text.trimmed();
         const qsizetype space = t.indexOf(QLatin1Char(' '));
-        const QDate date = parseDate(t.left(space));
-        const QTime time = space < 0 ? QTime() : parseTime(t.mid(space + 1));
+        const QDate date = space < 0 ? QDate() : parseDate(QStringView(t).left(space));
+        const QTime time = space < 0 ? QTime() : parseTime(QStringView(t).mid(space + 1));
         if (!date.isValid() || !time.isValid())
             throw ValueError(tr("'%1' is not a time stamp (YYYY-MM-DD HH:MM:SS)").arg(text));
         return QDateTime(date, time, Qt::UTC);

@@ -58,19 +58,13 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        const QDir scratch(scratchFolder());
-        program = scratch.filePath(QStringLiteral("program"));
-        QDir().mkpath(program);
-        os::Folders::setProgramFolder(program);
-        os::Folders::setSessionFolder(QDir(program).filePath(QStringLiteral("Session")));
-        os::Folders::setConfigFolder(scratch.filePath(QStringLiteral("config")));
+        program = usePrivateFolders();
         SetAliasPath(QStringLiteral("WINGLDGR"), location(), TableType::ADT);
         ASSERT_TRUE(VerifyDatabaseStructure(QStringLiteral("WINGLDGR"),
                                             QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true, &db()));
     }
     void TearDown() override
     {
-        os::Folders::reset();
         BackendTest::TearDown();
     }
 

@@ -26,20 +26,12 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        const QDir scratch(scratchFolder());
-        program = scratch.filePath(QStringLiteral("program"));
-        QDir().mkpath(program);
-        for (const char* file : {"wingldgr.ads", "DataTemp.zip"})
-            QFile::copy(QStringLiteral(WG_BINARY_DIR "/bin/") + QLatin1String(file), QDir(program).filePath(QLatin1String(file)));
-        os::Folders::setProgramFolder(program);
-        os::Folders::setSessionFolder(QDir(program).filePath(QStringLiteral("Session")));
-        os::Folders::setConfigFolder(scratch.filePath(QStringLiteral("config")));
+        program = usePrivateFolders(ShippedFiles::Yes);
         ops = std::make_unique<TdmOps>();
     }
     void TearDown() override
     {
         ops.reset();
-        os::Folders::reset();
         BackendTest::TearDown();
     }
 

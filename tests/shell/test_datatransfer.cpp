@@ -29,14 +29,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        const QDir scratch(scratchFolder());
-        const QString program = scratch.filePath(QStringLiteral("program"));
-        QDir().mkpath(program);
-        for (const char* file : {"wingldgr.ads", "DataTemp.zip"})
-            QFile::copy(QStringLiteral(WG_BINARY_DIR "/bin/") + QLatin1String(file), QDir(program).filePath(QLatin1String(file)));
-        os::Folders::setProgramFolder(program);
-        os::Folders::setSessionFolder(QDir(program).filePath(QStringLiteral("Session")));
-        os::Folders::setConfigFolder(scratch.filePath(QStringLiteral("config")));
+        usePrivateFolders(ShippedFiles::Yes);
         os::Clock::setSleeper([](int) {});
         ops = std::make_unique<TdmOps>();
         InstallRules(*ops);
@@ -45,7 +38,6 @@ protected:
     void TearDown() override
     {
         ops.reset();
-        os::Folders::reset();
         os::Clock::reset();
         BackendTest::TearDown();
     }

@@ -1,6 +1,10 @@
 #include "backends.h"
 
+#include "platform/os/folders.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -44,8 +48,23 @@ void BackendTest::SetUp()
     m_db = db::Connection::open(m_location);
 }
 
+QString BackendTest::usePrivateFolders(ShippedFiles shipped)
+{
+    const QDir scratch(scratchFolder());
+    const QString program = scratch.filePath(QStringLiteral("program"));
+    QDir().mkpath(program);
+    if (shipped == ShippedFiles::Yes)
+        for (const char* file : {"wingldgr.ads", "DataTemp.zip"})
+            QFile::copy(QStringLiteral(WG_BINARY_DIR "/bin/") + QLatin1String(file), QDir(program).filePath(QLatin1String(file)));
+    os::Folders::setProgramFolder(program);
+    os::Folders::setSessionFolder(QDir(program).filePath(QStringLiteral("Session")));
+    os::Folders::setConfigFolder(scratch.filePath(QStringLiteral("config")));
+    return program;
+}
+
 void BackendTest::TearDown()
 {
+    os::Folders::reset();
     m_db.reset();
     if (!m_serverDatabase.isEmpty()) {
         const auto admin = db::Connection::openServer(serverUri());

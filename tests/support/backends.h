@@ -25,6 +25,12 @@ protected:
     // Another workstation on the same location.
     std::unique_ptr<db::Connection> connectAgain() const;
 
+    // Program, session and configuration folders of the test's own under its scratch folder,
+    // given back at tear-down; with the shipped files the program folder gets the built
+    // structure file and list archive. Returns the program folder.
+    enum class ShippedFiles { No, Yes };
+    QString usePrivateFolders(ShippedFiles shipped = ShippedFiles::No);
+
     db::Connection& db() { return *m_db; }
     QString location() const { return m_location; }
     QString scratchFolder() const { return m_folder.path(); }

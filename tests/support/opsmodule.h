@@ -23,10 +23,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        const QDir scratch(scratchFolder());
-        os::Folders::setProgramFolder(scratch.filePath(QStringLiteral("program")));
-        os::Folders::setSessionFolder(scratch.filePath(QStringLiteral("program/Session")));
-        os::Folders::setConfigFolder(scratch.filePath(QStringLiteral("config")));
+        usePrivateFolders();
         SetAliasPath(QStringLiteral("WINGLDGR"), location(), TableType::ADT);
         ASSERT_TRUE(VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"),
                                             true, &db()));
@@ -37,7 +34,6 @@ protected:
     void TearDown() override
     {
         ops.reset();
-        os::Folders::reset();
         os::Clock::reset();
         BackendTest::TearDown();
     }
