@@ -47,6 +47,10 @@ public:
     void setExclusive(bool exclusive);
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // A post (from its before-post events to the write) and a delete (from its before-delete
+    // events) run in one transaction, for rules that change other tables with the record.
+    bool writesInTransaction() const { return m_writesInTransaction; }
+    void setWritesInTransaction(bool on) { m_writesInTransaction = on; }
 
     // The order: a named index tag, or a ";"-separated list of fields.
     QString indexName() const { return m_indexName; }
@@ -189,6 +193,7 @@ private:
     QString m_sqlName;
     bool m_exclusive = false;
     bool m_readOnly = false;
+    bool m_writesInTransaction = false;
     QString m_indexName;
     QString m_indexFieldNames;
     QString m_filter;

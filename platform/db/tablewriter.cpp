@@ -159,6 +159,9 @@ void Table::post()
         return;
     if (events.onUpdateRecord)
         events.onUpdateRecord(*this);
+    std::optional<Transaction> transaction;
+    if (m_writesInTransaction)
+        transaction.emplace(*m_connection);
     if (events.beforePost)
         events.beforePost(*this);
     for (;;) {
@@ -167,13 +170,17 @@ void Table::post()
             break;
         } catch (const DbError& error) {
             const PostErrorAction action = events.onPostError.first(PostErrorAction::Fail, *this, error);
-            if (action == PostErrorAction::Retry && isEditing())
+            // A failed statement ends a server's transaction: no retry inside one.
+            if (action == PostErrorAction::Retry && isEditing() && !transaction)
                 continue;
             if (action == PostErrorAction::Abort)
                 throw SilentAbort();
             throw;
         }
     }
+    // Committed before the record leaves edit: a refused commit leaves it in edit, unstored.
+    if (transaction)
+        transaction->commit();
     releaseRecordLock();
     const bool wasInsert = m_state == State::Insert;
     m_state = State::Browse;
@@ -233,6 +240,9 @@ void Table::deleteRecord()
         throw DbError(ErrorCode::General, QStringLiteral("Table %1 is read-only").arg(m_sqlName));
     if (!m_hasRecord)
         throw DbError(ErrorCode::General, QStringLiteral("Cannot delete: the table is empty"));
+    std::optional<Transaction> transaction;
+    if (m_writesInTransaction)
+        transaction.emplace(*m_connection);
     if (events.beforeDelete)
         events.beforeDelete(*this);
     if (events.beforeScroll)
@@ -250,6 +260,8 @@ void Table::deleteRecord()
         throw;
     }
     m_connection->noteWrite();
+    if (transaction)
+        transaction->commit();
     releaseRecordLock();
     const Row anchor = m_current;
     m_state = State::Browse;

@@ -8,6 +8,7 @@ SubsystemRules InstallRules(TdmOps& ops)
 {
     SubsystemRules rules;
     rules.airports = new AirportRules(ops);
+    rules.aircraft = InstallAircraftRules(ops);
     return rules;
 }
 

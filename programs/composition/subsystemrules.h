@@ -1,5 +1,7 @@
 #pragma once
 
+#include "aircraft/aircraftsubsystem.h"
+
 namespace wg {
 
 class AirportRules;
@@ -8,6 +10,7 @@ class TdmOps;
 // The rules objects of every subsystem, owned by the data module they are installed on.
 struct SubsystemRules {
     AirportRules* airports = nullptr;
+    AircraftSubsystem aircraft;
 };
 
 // The composition root of the rules: each subsystem installs its rules on the module. This

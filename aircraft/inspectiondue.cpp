@@ -1,0 +1,109 @@
+#include "inspectiondue.h"
+
+#include "datacore/datetimevalue.h"
+#include "datacore/dmops.h"
+#include "datacore/recordkey.h"
+#include "datacore/timecalc.h"
+#include "platform/db/table.h"
+#include "platform/os/clock.h"
+#include "schema/tables.h"
+
+#include <QScopeGuard>
+
+namespace wg {
+
+using namespace tbl::ACFTINSP;
+
+namespace {
+const QLatin1StringView kComputed[] = {Insp_Due_Date, Insp_Due_Hrs, Insp_Due_Cyc, Hrs_Rem, Cyc_Rem};
+const QLatin1StringView kDueInputs[] = {Insp_Date, Insp_Hrs, Insp_Cyc, Comp_Hrs, Comp_Cyc,
+                                        Freq_Int,  Freq_DM,  Freq_Hrs, Freq_Cyc};
+constexpr char kDaysRemaining[] = "Days_Rem";
+constexpr char kSystemName[] = "System_Name";
+} // namespace
+
+void ProtectInspDueFields(db::Table& inspections)
+{
+    for (QLatin1StringView name : kComputed)
+        inspections.field(name)->setReadOnly(true);
+}
+
+void CalcInspDue(db::Table& t)
+{
+    if (!t.isEditing())
+        return;
+    for (QLatin1StringView name : kComputed)
+        t.field(name)->setReadOnly(false);
+    const auto protect = qScopeGuard([&t] { ProtectInspDueFields(t); });
+
+    const TDateTime due = AddValidity(t.field(Freq_DM)->asString(), t.field(Freq_Int)->asInteger(), 1, 31,
+                                      t.field(Insp_Date)->isNull() ? TDateTime() : TDateTime::fromDate(t.field(Insp_Date)->asDate()));
+    t.field(Insp_Due_Date)->setValue(due.value() == 0 ? QVariant() : QVariant(due.date()));
+
+    if (t.field(Freq_Hrs)->asFloat() != 0) {
+        const double dueHours = t.field(Insp_Hrs)->asFloat() + t.field(Freq_Hrs)->asFloat();
+        t.field(Insp_Due_Hrs)->setValue(dueHours);
+        t.field(Hrs_Rem)->setValue(std::max(0.0, dueHours - t.field(Comp_Hrs)->asFloat()));
+    } else {
+        t.field(Insp_Due_Hrs)->clear();
+        t.field(Hrs_Rem)->clear();
+    }
+    if (t.field(Freq_Cyc)->asInteger() != 0) {
+        const int dueCycles = t.field(Insp_Cyc)->asInteger() + t.field(Freq_Cyc)->asInteger();
+        t.field(Insp_Due_Cyc)->setValue(dueCycles);
+        t.field(Cyc_Rem)->setValue(std::max(0, dueCycles - t.field(Comp_Cyc)->asInteger()));
+    } else {
+        t.field(Insp_Due_Cyc)->clear();
+        t.field(Cyc_Rem)->clear();
+    }
+}
+
+std::optional<int> DaysRemaining(const db::Table& t)
+{
+    const db::Field* due = t.findField(Insp_Due_Date);
+    if (!due || due->isNull())
+        return std::nullopt;
+    return int(os::Clock::nowLocal().date().daysTo(due->asDate()));
+}
+
+InspectionRules::InspectionRules(TdmOps& ops)
+    : QObject(&ops)
+    , m_ops(ops)
+{
+    db::Table& insp = ops.table(QStringLiteral("tblAcftInsp"));
+    ops.guardInserts(insp);
+    ProtectInspDueFields(insp);
+    for (QLatin1StringView name : kDueInputs)
+        insp.field(name)->onChange = [](db::Field& changed) { CalcInspDue(changed.table()); };
+
+    insp.addCalculatedField(QString::fromLatin1(kDaysRemaining), db::FieldType::Integer);
+    insp.addLookupField(QString::fromLatin1(kSystemName), db::FieldType::Character, 10, System_No,
+                        &ops.table(QStringLiteral("tblSystem")), tbl::SYSTEM::System_No, tbl::SYSTEM::System_Name);
+    insp.events.onCalcFields.add(db::EventPhase::Rules, [](db::Table& t) {
+        const std::optional<int> days = DaysRemaining(t);
+        t.field(QString::fromLatin1(kDaysRemaining))->setValue(days ? QVariant(*days) : QVariant());
+    }, this);
+    insp.events.afterOpen.add(db::EventPhase::Rules, [this](db::Table&) { m_ops.table(QStringLiteral("tblSystem")).open(); },
+                              this);
+    ProtectInspDueFields(ops.table(QStringLiteral("tblAcftInspW")));
+}
+
+void InspectionRules::tblAcftInspInsert()
+{
+    db::Table& aircraft = m_ops.table(QStringLiteral("tblAircraft"));
+    if (!aircraft.isActive() || aircraft.isEmpty())
+        throw db::SilentAbort(); // an item belongs to an aircraft
+    db::Table& insp = m_ops.table(QStringLiteral("tblAcftInsp"));
+    m_ops.guardedInsert(insp, [&] {
+        insp.field(Inspection_ID)->setValue(NewRecordKey());
+        insp.field(Acft_No)->setValue(aircraft.field(tbl::AIRCRAFT::Acft_No)->value());
+    });
+}
+
+bool InspectionRules::InspDueReached() const
+{
+    const std::optional<int> days = DaysRemaining(m_ops.table(QStringLiteral("tblAcftInsp")));
+    return days && *days <= 0;
+}
+
+} // namespace wg

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+namespace wg::db {
+class Table;
+}
+
+namespace wg {
+
+class TdmOps;
+
+// The due figures of the current record of any ACFTINSP table in edit or insert: the next
+// date from the last action and the calendar interval, the hours and cycles at which the next
+// action is due and what remains of them (never below 0). The five computed fields are
+// read-only to editors; only this lifts the mark while it writes, and restores it always.
+void CalcInspDue(db::Table& inspections);
+
+// Makes the five computed fields of an inspection table read-only to its editors.
+void ProtectInspDueFields(db::Table& inspections);
+
+// Whole days from today to the due date, negative when overdue; none without a due date.
+std::optional<int> DaysRemaining(const db::Table& inspections);
+
+// The rules of the module's inspection table: inserts only through tblAcftInspInsert, for
+// the current aircraft; every change of a time, a date or an interval recomputes what is due.
+class InspectionRules : public QObject {
+    Q_OBJECT
+public:
+    explicit InspectionRules(TdmOps& ops);
+
+    // The only way to add a component or inspection item: to the current aircraft.
+    void tblAcftInspInsert();
+    // True when the current item has a due date and today is on or after it.
+    bool InspDueReached() const;
+
+private:
+    TdmOps& m_ops;
+};
+
+} // namespace wg
