@@ -276,6 +276,31 @@ TEST_P(TableTransfer, ExportFollowsTheOrderAndTheFilter)
     EXPECT_THROW(exported(QStringLiteral("NOSUCH")), DbError);
 }
 
+TEST_P(TableTransfer, AircraftLoadedThroughTheRulesKeepTheirTotals)
+{
+    EXPECT_EQ(import(QStringLiteral("AIRCRAFT"), QStringLiteral("Acft_No,Acft_ID,AF_Hrs\nA1,N123,100\n"), ImportMode::Rules), 1);
+    EXPECT_EQ(import(QStringLiteral("ACFTINSP"),
+                     QStringLiteral("Acft_No,System_No,Comp_Hrs,Insp_Hrs,Freq_Hrs\nA1,0,50,0,100\n"), ImportMode::Rules),
+              1);
+    EXPECT_EQ(import(QStringLiteral("ACFTLOG"), QStringLiteral("Acft_No,AF_Hrs\nA1,1.5\nA1,2.0\n"), ImportMode::Rules), 2);
+    const QStringList aircraft = exported(QStringLiteral("AIRCRAFT")).split(QLatin1Char('\n'));
+    EXPECT_TRUE(aircraft.value(1).startsWith(QStringLiteral("A1,N123,AIR,SEL,"))) << "the insert's defaults";
+    EXPECT_TRUE(aircraft.value(1).contains(QStringLiteral(",103.5,"))) << aircraft.value(1).toStdString();
+    const QStringList items = exported(QStringLiteral("ACFTINSP")).split(QLatin1Char('\n'));
+    const QStringList header = items.value(0).split(QLatin1Char(','));
+    const QStringList item = items.value(1).split(QLatin1Char(','));
+    EXPECT_EQ(item.value(header.indexOf(QStringLiteral("Comp_Hrs"))), QStringLiteral("53.5"));
+    EXPECT_EQ(item.value(header.indexOf(QStringLiteral("Insp_Due_Hrs"))), QStringLiteral("100"));
+    EXPECT_EQ(item.value(header.indexOf(QStringLiteral("Hrs_Rem"))), QStringLiteral("46.5"));
+    try {
+        import(QStringLiteral("ACFTLOG"), QStringLiteral("Acft_No,AF_Hrs\nA1,1.0\nZZ,1.0\n"), ImportMode::Rules);
+        ADD_FAILURE() << "accepted";
+    } catch (const ImportError& e) {
+        EXPECT_EQ(e.line(), 3);
+    }
+    EXPECT_TRUE(exported(QStringLiteral("AIRCRAFT")).contains(QStringLiteral(",103.5,"))) << "the refused file moved nothing";
+}
+
 WG_BOTH_BACKENDS(TableTransfer);
 
 } // namespace
