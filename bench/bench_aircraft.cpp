@@ -1,0 +1,80 @@
+// Recomputing what is due for a fleet: 50 aircraft with 40 components and inspections each,
+// every item's due date, hours and cycles computed again through the rules, as a log entry of
+// each aircraft would (one shop entry per aircraft through the airframe log's totals).
+
+#include "aircraft/acftlogtotals.h"
+#include "aircraft/aircraftrules.h"
+#include "aircraft/aircraftsubsystem.h"
+#include "aircraft/inspectiondue.h"
+#include "datacore/dmops.h"
+#include "dbstructure/aliasregistry.h"
+#include "dbstructure/verifystructure.h"
+#include "platform/db/table.h"
+#include "platform/os/folders.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace wg;
+
+namespace {
+
+constexpr int kAircraft = 50;
+constexpr int kItems = 40;
+
+void RecomputeFleet(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    os::Folders::setProgramFolder(QDir(folder.path()).filePath(QStringLiteral("program")));
+    os::Folders::setSessionFolder(QDir(folder.path()).filePath(QStringLiteral("program/Session")));
+    os::Folders::setConfigFolder(QDir(folder.path()).filePath(QStringLiteral("config")));
+    const QString data = QDir(folder.path()).filePath(QStringLiteral("Data/"));
+    QDir().mkpath(data);
+    SetAliasPath(QStringLiteral("WINGLDGR"), data, TableType::ADT);
+    VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true);
+    {
+        TdmOps ops;
+        ops.setOpsConnection(db::Connection::open(data), true);
+        const AircraftSubsystem rules = InstallAircraftRules(ops);
+        ops.OpenAircraftGroup(true);
+        db::Table& aircraft = ops.table(QStringLiteral("tblAircraft"));
+        db::Table& items = ops.table(QStringLiteral("tblAcftInsp"));
+        db::Table& log = ops.table(QStringLiteral("tblAcftLog"));
+        for (int a = 0; a < kAircraft; ++a) {
+            rules.aircraft->tblAircraftInsert();
+            aircraft.post();
+            for (int i = 0; i < kItems; ++i) {
+                rules.inspections->tblAcftInspInsert();
+                items.field(QStringLiteral("System_No"))->setValue(i % 3);
+                items.field(QStringLiteral("Insp_Date"))->setValue(QDate(2024, 1, 1).addDays(i));
+                items.field(QStringLiteral("Freq_Int"))->setValue(12);
+                items.field(QStringLiteral("Freq_DM"))->setValue(QStringLiteral("M"));
+                items.field(QStringLiteral("Freq_Hrs"))->setValue(100.0 + i);
+                items.field(QStringLiteral("Freq_Cyc"))->setValue(500);
+                items.post();
+            }
+        }
+        for (auto _ : state) {
+            for (aircraft.first(); !aircraft.eof(); aircraft.next()) {
+                rules.log->tblAcftLogInsert();
+                log.field(QStringLiteral("AF_Hrs"))->setValue(1.2);
+                log.field(QStringLiteral("E1_Hrs"))->setValue(1.2);
+                log.field(QStringLiteral("AF_Ldgs"))->setValue(1);
+                log.post();
+            }
+        }
+        state.SetItemsProcessed(state.iterations() * kAircraft * kItems);
+        state.counters["items_per_s"] =
+            benchmark::Counter(double(state.iterations() * kAircraft * kItems), benchmark::Counter::kIsRate);
+        ops.OpenAircraftGroup(false);
+        ops.DisconnectData();
+    }
+    os::Folders::reset();
+}
+
+} // namespace
+
+BENCHMARK(RecomputeFleet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();
