@@ -1,6 +1,6 @@
 #include "acftlogtotals.h"
 
-#include "inspectiondue.h"
+#include "inspectionrules.h"
 #include "datacore/dmops.h"
 #include "datacore/recordkey.h"
 #include "platform/db/expression.h"

@@ -2,7 +2,7 @@
 
 #include "acftlogtotals.h"
 #include "aircraftrules.h"
-#include "inspectiondue.h"
+#include "inspectionrules.h"
 #include "squawkrules.h"
 #include "datacore/dmops.h"
 #include "platform/db/table.h"

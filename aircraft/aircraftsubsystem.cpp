@@ -3,7 +3,7 @@
 #include "acftlogtotals.h"
 #include "aircraftentries.h"
 #include "aircraftrules.h"
-#include "inspectiondue.h"
+#include "inspectionrules.h"
 #include "squawkrules.h"
 
 namespace wg {

@@ -5,7 +5,7 @@
 #include "aircraft/acftlogtotals.h"
 #include "aircraft/aircraftrules.h"
 #include "aircraft/aircraftsubsystem.h"
-#include "aircraft/inspectiondue.h"
+#include "aircraft/inspectionrules.h"
 #include "datacore/dmops.h"
 #include "dbstructure/aliasregistry.h"
 #include "dbstructure/verifystructure.h"

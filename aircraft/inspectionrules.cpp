@@ -1,4 +1,4 @@
-#include "inspectiondue.h"
+#include "inspectionrules.h"
 
 #include "datacore/datetimevalue.h"
 #include "datacore/dmops.h"
