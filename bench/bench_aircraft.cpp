@@ -1,20 +1,14 @@
 // Recomputing what is due for a fleet: 50 aircraft with 40 components and inspections each,
 // every item's due date, hours and cycles computed again through the rules, as a log entry of
 // each aircraft would (one shop entry per aircraft through the airframe log's totals).
+// SQLite, and with WG_BENCH_PG_URI set also PostgreSQL.
 
 #include "aircraft/acftlogtotals.h"
 #include "aircraft/aircraftrules.h"
 #include "aircraft/aircraftsubsystem.h"
 #include "aircraft/inspectionrules.h"
-#include "datacore/dmops.h"
-#include "dbstructure/aliasregistry.h"
-#include "dbstructure/verifystructure.h"
+#include "benchdata.h"
 #include "platform/db/table.h"
-#include "platform/os/folders.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace wg;
 
@@ -23,20 +17,15 @@ namespace {
 constexpr int kAircraft = 50;
 constexpr int kItems = 40;
 
-void RecomputeFleet(benchmark::State& state)
+void RecomputeFleet(benchmark::State& state, bool server)
 {
-    QTemporaryDir folder;
-    os::Folders::setProgramFolder(QDir(folder.path()).filePath(QStringLiteral("program")));
-    os::Folders::setSessionFolder(QDir(folder.path()).filePath(QStringLiteral("program/Session")));
-    os::Folders::setConfigFolder(QDir(folder.path()).filePath(QStringLiteral("config")));
-    const QString data = QDir(folder.path()).filePath(QStringLiteral("Data/"));
-    QDir().mkpath(data);
-    SetAliasPath(QStringLiteral("WINGLDGR"), data, TableType::ADT);
-    VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true);
+    if (bench::SkipWithoutServer(state, server))
+        return;
+    bench::BenchData location(server);
+    TdmOps& ops = location.ops;
     {
-        TdmOps ops;
-        ops.setOpsConnection(db::Connection::open(data), true);
         const AircraftSubsystem rules = InstallAircraftRules(ops);
+        location.connect();
         ops.OpenAircraftGroup(true);
         db::Table& aircraft = ops.table(QStringLiteral("tblAircraft"));
         db::Table& items = ops.table(QStringLiteral("tblAcftInsp"));
@@ -68,13 +57,12 @@ void RecomputeFleet(benchmark::State& state)
         state.counters["items_per_s"] =
             benchmark::Counter(double(state.iterations() * kAircraft * kItems), benchmark::Counter::kIsRate);
         ops.OpenAircraftGroup(false);
-        ops.DisconnectData();
     }
-    os::Folders::reset();
 }
 
 } // namespace
 
-BENCHMARK(RecomputeFleet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RecomputeFleet, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RecomputeFleet, postgres, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -1,77 +1,35 @@
 // Loading a logbook from CSV: stored as given (100,000 rows) against a bare prepared SQL
 // insert of the same rows in one transaction, and entered through the rules (10,000 rows).
-// SQLite in a temporary folder; with WG_BENCH_PG_URI set also that PostgreSQL database,
-// whose Wingledger tables are dropped and made again.
+// SQLite, and with WG_BENCH_PG_URI set also PostgreSQL.
 
-#include "datacore/dmops.h"
-#include "dbstructure/aliasregistry.h"
+#include "benchdata.h"
 #include "dbstructure/tableimport.h"
-#include "dbstructure/verifystructure.h"
 #include "platform/db/dialect.h"
 #include "platform/db/schema.h"
 #include "platform/db/table.h"
-#include "platform/dialogs/dialogs.h"
-#include "platform/os/folders.h"
 
-#include <QDir>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace wg;
 
 namespace {
 
-// A data location with the structure, a pilot and two airports, and the module on it.
-class Logbook {
+// The data location with a pilot and two airports.
+class Logbook : public bench::BenchData {
 public:
     explicit Logbook(bool server)
+        : BenchData(server)
     {
-        os::Folders::setProgramFolder(m_folder.filePath(QStringLiteral("program")));
-        os::Folders::setSessionFolder(m_folder.filePath(QStringLiteral("program/Session")));
-        os::Folders::setConfigFolder(m_folder.filePath(QStringLiteral("config")));
-        QString location = qEnvironmentVariable("WG_BENCH_PG_URI");
-        if (server) {
-            const auto c = db::Connection::open(location);
-            for (const QString& table : db::schema::tableNames(*c))
-                db::schema::dropTable(*c, table);
-        } else {
-            location = m_folder.filePath(QStringLiteral("Data/"));
-            QDir().mkpath(location);
-        }
-        SetAliasPath(QStringLiteral("WINGLDGR"), location, TableType::ADT);
-        VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true);
-        ops.setOpsConnection(db::Connection::open(location), !server);
-        if (server)
-            ops.OpenOpsTables(true); // as the connection to a server opens them
+        connect();
         add(QStringLiteral("PILOTS"), {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}});
         add(QStringLiteral("AIRPORTS"), {{QStringLiteral("ID"), QStringLiteral("KDEN")}, {QStringLiteral("Lat"), 39.8617},
                                          {QStringLiteral("Long"), 104.6731}});
         add(QStringLiteral("AIRPORTS"), {{QStringLiteral("ID"), QStringLiteral("KASE")}, {QStringLiteral("Lat"), 39.2232},
                                          {QStringLiteral("Long"), 106.8688}});
     }
-    ~Logbook()
-    {
-        ops.DisconnectData();
-        os::Folders::reset();
-    }
 
-    db::Connection& data() { return *ops.adcOps(); }
     void empty() { db::schema::zapTable(data(), QStringLiteral("PILOTLOG")); }
-
-    QTemporaryDir m_folder;
-    TdmOps ops;
-
-private:
-    void add(const QString& table, const QVariantMap& values)
-    {
-        db::Table t(&data(), table);
-        t.open();
-        t.append();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            t.field(it.key())->setValue(it.value());
-        t.post();
-    }
 };
 
 // One entry's cells: as exported (every figure given) or as typed (the times only).
@@ -112,15 +70,6 @@ QString csvOf(int rows, bool typed)
     return text;
 }
 
-bool skipWithoutServer(benchmark::State& state, bool server)
-{
-    if (server && qEnvironmentVariableIsEmpty("WG_BENCH_PG_URI")) {
-        state.SkipWithError("WG_BENCH_PG_URI not set");
-        return true;
-    }
-    return false;
-}
-
 void rowsPerSecond(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -132,7 +81,7 @@ void rowsPerSecond(benchmark::State& state)
 // rules (the typed values only).
 void Import(benchmark::State& state, bool server, ImportMode mode)
 {
-    if (skipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, server))
         return;
     Logbook book(server);
     const QString csv = csvOf(int(state.range(0)), mode == ImportMode::Rules);
@@ -150,7 +99,7 @@ void Import(benchmark::State& state, bool server, ImportMode mode)
 // The baseline: the same rows, already values of their fields, through one prepared insert.
 void BareSqlInsert(benchmark::State& state, bool server)
 {
-    if (skipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, server))
         return;
     Logbook book(server);
     const QStringList names = header(false).split(QLatin1Char(','));

@@ -1,15 +1,9 @@
 // Entering a 30-entry logbook by hand through the table objects, every rule running:
 // times, zulu times, daylight windows, distance, day and night, approaches.
 
-#include "datacore/dmops.h"
+#include "benchdata.h"
 #include "datacore/pilotlogrules.h"
-#include "dbstructure/aliasregistry.h"
-#include "dbstructure/verifystructure.h"
-#include "platform/os/folders.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include "platform/db/table.h"
 
 using namespace wg;
 
@@ -17,29 +11,13 @@ namespace {
 
 void EnterThirtyEntries(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    os::Folders::setProgramFolder(QDir(folder.path()).filePath(QStringLiteral("program")));
-    os::Folders::setSessionFolder(QDir(folder.path()).filePath(QStringLiteral("program/Session")));
-    os::Folders::setConfigFolder(QDir(folder.path()).filePath(QStringLiteral("config")));
-    const QString data = QDir(folder.path()).filePath(QStringLiteral("Data/"));
-    QDir().mkpath(data);
-    SetAliasPath(QStringLiteral("WINGLDGR"), data, TableType::ADT);
-    VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true);
-
-    TdmOps ops;
-    ops.setOpsConnection(db::Connection::open(data), true);
-    {
-        db::Table airports(ops.adcOps(), QStringLiteral("AIRPORTS"));
-        airports.open();
-        const std::tuple<const char*, double, double> places[] = {{"KDEN", 39.8617, 104.6731}, {"KASE", 39.2232, 106.8688}};
-        for (const auto& [id, lat, lon] : places) {
-            airports.append();
-            airports.field(QStringLiteral("ID"))->setValue(QString::fromLatin1(id));
-            airports.field(QStringLiteral("Lat"))->setValue(lat);
-            airports.field(QStringLiteral("Long"))->setValue(lon);
-            airports.post();
-        }
-    }
+    bench::BenchData location(false);
+    TdmOps& ops = location.ops;
+    location.connect();
+    location.add(QStringLiteral("AIRPORTS"), {{QStringLiteral("ID"), QStringLiteral("KDEN")}, {QStringLiteral("Lat"), 39.8617},
+                                              {QStringLiteral("Long"), 104.6731}});
+    location.add(QStringLiteral("AIRPORTS"), {{QStringLiteral("ID"), QStringLiteral("KASE")}, {QStringLiteral("Lat"), 39.2232},
+                                              {QStringLiteral("Long"), 106.8688}});
     ops.OpenPilotGroup(true);
     db::Table& pilots = ops.table(QStringLiteral("tblPilots"));
     pilots.append();
@@ -66,8 +44,6 @@ void EnterThirtyEntries(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 30);
     state.counters["per_entry_us"] = benchmark::Counter(double(state.iterations() * 30), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    ops.DisconnectData();
-    os::Folders::reset();
 }
 
 } // namespace

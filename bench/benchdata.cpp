@@ -1,0 +1,65 @@
+#include "benchdata.h"
+
+#include "dbstructure/aliasregistry.h"
+#include "dbstructure/verifystructure.h"
+#include "platform/db/schema.h"
+#include "platform/db/table.h"
+#include "platform/os/folders.h"
+
+#include <QDir>
+
+namespace wg::bench {
+
+BenchData::BenchData(bool server)
+    : m_server(server)
+{
+    os::Folders::setProgramFolder(folder.filePath(QStringLiteral("program")));
+    os::Folders::setSessionFolder(folder.filePath(QStringLiteral("program/Session")));
+    os::Folders::setConfigFolder(folder.filePath(QStringLiteral("config")));
+    QString location = qEnvironmentVariable("WG_BENCH_PG_URI");
+    if (server) {
+        const auto c = db::Connection::open(location);
+        for (const QString& table : db::schema::tableNames(*c))
+            db::schema::dropTable(*c, table);
+    } else {
+        location = folder.filePath(QStringLiteral("Data/"));
+        QDir().mkpath(location);
+    }
+    SetAliasPath(QStringLiteral("WINGLDGR"), location, TableType::ADT);
+    VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true);
+    m_location = location;
+}
+
+void BenchData::connect()
+{
+    ops.setOpsConnection(db::Connection::open(m_location), !m_server);
+    if (m_server)
+        ops.OpenOpsTables(true); // as the connection to a server opens them
+}
+
+BenchData::~BenchData()
+{
+    ops.DisconnectData();
+    os::Folders::reset();
+}
+
+void BenchData::add(const QString& table, const QVariantMap& values)
+{
+    db::Table t(&data(), table);
+    t.open();
+    t.append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        t.field(it.key())->setValue(it.value());
+    t.post();
+}
+
+bool SkipWithoutServer(benchmark::State& state, bool server)
+{
+    if (server && qEnvironmentVariableIsEmpty("WG_BENCH_PG_URI")) {
+        state.SkipWithError("WG_BENCH_PG_URI not set");
+        return true;
+    }
+    return false;
+}
+
+} // namespace wg::bench
