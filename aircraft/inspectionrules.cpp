@@ -36,9 +36,8 @@ void CalcInspDue(db::Table& t)
         t.field(name)->setReadOnly(false);
     const auto protect = qScopeGuard([&t] { ProtectInspDueFields(t); });
 
-    const TDateTime due = AddValidity(t.field(Freq_DM)->asString(), t.field(Freq_Int)->asInteger(), 1, 31,
-                                      t.field(Insp_Date)->isNull() ? TDateTime() : TDateTime::fromDate(t.field(Insp_Date)->asDate()));
-    t.field(Insp_Due_Date)->setValue(due.value() == 0 ? QVariant() : QVariant(due.date()));
+    const QDate due = ValidUntil(t.field(Freq_DM)->asString(), t.field(Freq_Int)->asInteger(), t.field(Insp_Date)->asDate());
+    t.field(Insp_Due_Date)->setValue(due.isValid() ? QVariant(due) : QVariant());
 
     if (t.field(Freq_Hrs)->asFloat() != 0) {
         const double dueHours = t.field(Insp_Hrs)->asFloat() + t.field(Freq_Hrs)->asFloat();

@@ -6,44 +6,11 @@
 #include "platform/os/clock.h"
 #include "schema/tables.h"
 
-#include <QCoreApplication>
 
 namespace wg {
 
 using namespace tbl;
 using namespace tbl::PILOTLOG;
-
-namespace {
-// Entries as the pilot window adds them: the pilot group open, the pilot chosen first.
-class PilotLogEntry : public TableEntry {
-public:
-    PilotLogEntry(TdmOps& ops, PilotLogRules& rules)
-        : m_ops(ops)
-        , m_rules(rules)
-    {
-        if (!m_ops.OpenPilotGroup(true))
-            throw db::RuleError(QCoreApplication::translate("PilotLogRules", "The pilot tables cannot be opened."));
-    }
-    ~PilotLogEntry() override { m_ops.OpenPilotGroup(false); }
-
-    db::Table& table() override { return m_ops.table(QStringLiteral("tblPilotLog")); }
-
-    void insert(const QVariantHash& given) override
-    {
-        const QString pilot = given.value(QString(Pilot_No)).toString();
-        if (pilot.isEmpty())
-            throw db::RuleError(QCoreApplication::translate("PilotLogRules", "Pilot_No: an entry needs its pilot."));
-        if (!m_ops.table(QStringLiteral("tblPilots")).locate(PILOTS::Pilot_No, pilot))
-            throw db::RuleError(
-                QCoreApplication::translate("PilotLogRules", "Pilot_No: there is no pilot %1.").arg(pilot));
-        m_rules.tblPilotLogInsert();
-    }
-
-private:
-    TdmOps& m_ops;
-    PilotLogRules& m_rules;
-};
-} // namespace
 
 PilotLogRules::PilotLogRules(TdmOps& ops)
     : m_ops(ops)
@@ -52,7 +19,11 @@ PilotLogRules::PilotLogRules(TdmOps& ops)
 {
     m_calculator.bind();
     ops.guardInserts(m_log);
-    ops.entries().add(TableName, [this] { return std::make_unique<PilotLogEntry>(m_ops, *this); });
+    ops.entries().add(TableName, [this] {
+        return std::make_unique<GroupEntry>(
+            m_ops, [this](bool open) { return m_ops.OpenPilotGroup(open); }, "tblPilotLog", [this] { tblPilotLogInsert(); },
+            GroupEntry::Master{"tblPilots", PILOTS::Pilot_No, QT_TRANSLATE_NOOP("TableEntries", "pilot")});
+    });
 
     // The aircraft flown, shown from the aircraft list.
     db::Table& aircraft = ops.table(QStringLiteral("tblPLAcft"));

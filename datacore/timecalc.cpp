@@ -103,20 +103,17 @@ TDateTime AddValidity(const QString& unit, int count, int sign, int day, TDateTi
     const QDate date = base.date();
     if (unit == QLatin1String("D"))
         return TDateTime::fromDate(date.addDays(qint64(count) * sign));
-    int year = date.year();
-    int month = date.month() + count * sign;
-    if (sign < 0) {
-        while (month <= 0) {
-            --year;
-            month += 12;
-        }
-    } else {
-        while (month > 12) {
-            ++year;
-            month -= 12;
-        }
-    }
+    // Months counted from year 0, so that a negative count goes back across years too.
+    const int months = date.year() * 12 + date.month() - 1 + count * sign;
+    const int year = months >= 0 ? months / 12 : (months - 11) / 12;
+    const int month = months - year * 12 + 1;
     return TDateTime::fromDate(QDate(year, month, ClampDay(month, day, year)));
+}
+
+QDate ValidUntil(const QString& unit, int count, const QDate& base)
+{
+    const TDateTime due = AddValidity(unit, count, 1, 31, base.isValid() ? TDateTime::fromDate(base) : TDateTime());
+    return due.isNull() ? QDate() : due.date();
 }
 
 std::pair<TDateTime, TDateTime> MonthRange(TDateTime date)

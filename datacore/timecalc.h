@@ -46,6 +46,9 @@ bool Is135Time(const QString& timeType);
 // the given day cut down to the month. No date (0) for no base date or a zero count.
 TDateTime AddValidity(const QString& unit, int count, int sign, int day, TDateTime base);
 int ClampDay(int month, int day, int year);
+// The interval rule of every due date: forward, months landing on the last day of the
+// month; an invalid date for an invalid base or a zero count.
+QDate ValidUntil(const QString& unit, int count, const QDate& base);
 
 // First day 00:00 to last day 23:59:59.
 std::pair<TDateTime, TDateTime> MonthRange(TDateTime date);

@@ -22,6 +22,10 @@ public:
     // The user's own pilot record, empty when he has none.
     QString pilotNo() const { return m_pilotNo; }
     bool hasRight(int right) const;
+    // The same user and rights, his pilot record renumbered.
+    UserSession withPilotNo(const QString& pilotNo) const { return UserSession(m_userName, pilotNo, m_rights); }
+    // Whether a user has logged in: access control is active.
+    bool isLoggedIn() const { return !m_userName.isEmpty(); }
 
     friend bool operator==(const UserSession&, const UserSession&) = default;
 

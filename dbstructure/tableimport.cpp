@@ -268,7 +268,9 @@ int importWithRules(TdmOps& ops, const QString& table, csv::RecordReader& reader
     QVariantList values;
     int rows = 0;
     int line = 0;
-    // A refused row: what the rules said, else the error; the record is dropped.
+    // A refused row: what the rules said about it, else the error; the record is dropped. A
+    // rule that told why can fail while undoing the row (a server refuses every statement of
+    // a failed transaction), so what it said comes first.
     auto refuse = [&](const std::exception& e, const QString& field) {
         const QString said = messages.take();
         try {
@@ -276,12 +278,14 @@ int importWithRules(TdmOps& ops, const QString& table, csv::RecordReader& reader
                 target.cancel();
         } catch (...) {
         }
-        const QString why = dynamic_cast<const db::SilentAbort*>(&e) ? (said.isEmpty() ? tr("refused") : said)
+        const QString why = !said.isEmpty()                             ? said
+                            : dynamic_cast<const db::SilentAbort*>(&e) ? tr("refused")
                                                                      : rowError(line, e, uniques).why();
         return ImportError(line, field.isEmpty() ? why : QStringLiteral("%1: %2").arg(field, why));
     };
     while (readRow(reader, header, values)) {
         line = reader.line();
+        messages.take(); // what the rules said of earlier rows that they stored
         QVariantHash given;
         for (qsizetype i = 0; i < header.fields.size(); ++i)
             given.insert(header.fields[i].name, values[i]);

@@ -9,6 +9,7 @@ SubsystemRules InstallRules(TdmOps& ops)
     SubsystemRules rules;
     rules.airports = new AirportRules(ops);
     rules.aircraft = InstallAircraftRules(ops);
+    rules.pilots = InstallPilotRules(ops);
     return rules;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aircraft/aircraftsubsystem.h"
+#include "pilots/pilotssubsystem.h"
 
 namespace wg {
 
@@ -11,6 +12,7 @@ class TdmOps;
 struct SubsystemRules {
     AirportRules* airports = nullptr;
     AircraftSubsystem aircraft;
+    PilotsSubsystem pilots;
 };
 
 // The composition root of the rules: each subsystem installs its rules on the module. This

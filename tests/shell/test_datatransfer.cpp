@@ -215,7 +215,7 @@ const Refusal kRefusals[] = {
     {"DuplicateInFile", "PILOTS", "Pilot_No,Last_Name\nN1,Able\nN2,Baker\nN1,Charlie\n", ImportMode::Plain, 4,
      "Pilot_No: Another record already has this value"},
     {"DuplicateOfStored", "PILOTS", "Pilot_No,Last_Name\nN1,Able\nP0,Baker\n", ImportMode::Rules, 3,
-     "Pilot_No: Another record already has this value"},
+     "Pilot No already in use."},
     {"TooLong", "PILOTS", "Pilot_No,Med_Class\nN1,1\nN2,12\n", ImportMode::Plain, 3,
      "Med_Class: the value is 2 characters long, the field holds 1"},
     {"TooLongWithRules", "PILOTLOG", "Entry_No,Pilot_No,Seat\nE1,P0,PIC\nE2,P0,LEFT\n", ImportMode::Rules, 3,
@@ -299,6 +299,33 @@ TEST_P(TableTransfer, AircraftLoadedThroughTheRulesKeepTheirTotals)
         EXPECT_EQ(e.line(), 3);
     }
     EXPECT_TRUE(exported(QStringLiteral("AIRCRAFT")).contains(QStringLiteral(",103.5,"))) << "the refused file moved nothing";
+}
+
+TEST_P(TableTransfer, PilotRecordsLoadedThroughTheRulesGetTheirDueDates)
+{
+    EXPECT_EQ(import(QStringLiteral("PILOTS"), QStringLiteral("Pilot_No,Last_Name,Med_Class,Med_Date\nP1,Able,1,2003-03-10\n"),
+                     ImportMode::Rules),
+              1);
+    EXPECT_EQ(import(QStringLiteral("RATINGS"),
+                     QStringLiteral("Pilot_No,Type,Check_Date_B,Check_Date_A1,Check_Date_A23,Check_Date_A48,Valid_Count\n"
+                                    "P1,BE20,2004-01-15,2004-02-10,2004-02-10,2004-02-10,12\n"),
+                     ImportMode::Rules),
+              1);
+    EXPECT_EQ(import(QStringLiteral("SHIFTLOG"),
+                     QStringLiteral("Pilot_No,On_Date,On_Time,Off_Date,Off_Time,Zone\nP1,2024-05-04,20:00,2024-05-04,02:30,5\n"),
+                     ImportMode::Rules),
+              1);
+    const auto cell = [this](const char* table, const char* field) {
+        const QStringList lines = exported(QString::fromLatin1(table)).split(QLatin1Char('\n'));
+        return lines.value(1).split(QLatin1Char(',')).value(lines.value(0).split(QLatin1Char(',')).indexOf(QLatin1String(field)));
+    };
+    EXPECT_EQ(cell("PILOTS", "Med_Due_A"), QStringLiteral("2003-09-30"));
+    EXPECT_EQ(cell("PILOTS", "Inactive"), QStringLiteral("F"));
+    EXPECT_EQ(cell("RATINGS", "Check_Due"), QStringLiteral("2005-01-31"));
+    EXPECT_EQ(cell("RATINGS", "Category"), QStringLiteral("AIR")) << "the insert's defaults";
+    EXPECT_EQ(cell("SHIFTLOG", "Off_Date"), QStringLiteral("2024-05-05"));
+    EXPECT_EQ(cell("SHIFTLOG", "Off_Duty"), QStringLiteral("2024-05-05 07:30:00"));
+    EXPECT_EQ(cell("SHIFTLOG", "Type_Of_Duty"), QStringLiteral("NF"));
 }
 
 WG_BOTH_BACKENDS(TableTransfer);
