@@ -33,27 +33,10 @@ AircraftRules::AircraftRules(TdmOps& ops)
     , m_ops(ops)
 {
     db::Table& aircraft = ops.table(QStringLiteral("tblAircraft"));
-    aircraft.events.beforeEdit.add(db::EventPhase::Rules, [this](db::Table& t) {
-        m_oldAcftNo = t.field(AIRCRAFT::Acft_No)->asString();
-    }, this);
-    aircraft.field(AIRCRAFT::Acft_No)->onChange = [this](db::Field& number) {
-        if (number.table().state() == db::Table::State::Insert)
-            m_oldAcftNo = number.asString(); // a new aircraft never cascades
-    };
+    FollowKeyChanges(aircraft, AIRCRAFT::Acft_No,
+                     [this](const QString& oldNumber, const QString& newNumber) { renameCascade(oldNumber, newNumber); }, this);
+    RefuseDuplicateKeys(aircraft, tr("Aircraft # already in use."), this);
     aircraft.field(AIRCRAFT::No_Engines)->onChange = [this](db::Field&) { Q_EMIT m_ops.AircraftEngineColumns(); };
-    aircraft.events.afterPost.add(db::EventPhase::Rules, [this](db::Table& t) {
-        const QString number = t.field(AIRCRAFT::Acft_No)->asString();
-        if (!m_oldAcftNo.isEmpty() && number != m_oldAcftNo)
-            renameCascade(m_oldAcftNo, number);
-        m_oldAcftNo = number;
-    }, this);
-    aircraft.events.onPostError.add(db::EventPhase::Rules, [](db::Table& t, const db::DbError& e) {
-        if (e.code() != db::ErrorCode::DuplicateKey)
-            return db::PostErrorAction::Fail;
-        ShowError(tr("Aircraft # already in use."));
-        t.cancel();
-        return db::PostErrorAction::Abort;
-    }, this);
 
     aircraft.addCalculatedField(QStringLiteral("VC_Due"), db::FieldType::Timestamp);
     aircraft.events.onCalcFields.add(db::EventPhase::Rules, [](db::Table& t) {

@@ -27,7 +27,6 @@ private:
     void renameCascade(const QString& oldNumber, const QString& newNumber);
 
     TdmOps& m_ops;
-    QString m_oldAcftNo;
 };
 
 } // namespace wg

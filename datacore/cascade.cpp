@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QCoreApplication>
+#include <memory>
 
 namespace wg {
 
@@ -88,6 +89,33 @@ bool CascadeDelete(db::Table& master, const QString& keyField, const QList<db::T
         ShowError(QCoreApplication::translate("Cascade", "Record deletion failed. Try again later."));
     }
     return deleted;
+}
+
+void FollowKeyChanges(db::Table& table, const QString& keyField,
+                      std::function<void(const QString& oldKey, const QString& newKey)> renamed, const QObject* context)
+{
+    auto before = std::make_shared<QString>(); // the key when editing began; empty for a new record
+    table.events.beforeInsert.add(db::EventPhase::Rules, [before](db::Table&) { before->clear(); }, context);
+    table.events.beforeEdit.add(db::EventPhase::Rules, [before, keyField](db::Table& t) {
+        *before = t.field(keyField)->asString();
+    }, context);
+    table.events.afterPost.add(db::EventPhase::Rules, [before, keyField, renamed = std::move(renamed)](db::Table& t) {
+        const QString oldKey = std::exchange(*before, QString());
+        const QString newKey = t.field(keyField)->asString();
+        if (!oldKey.isEmpty() && newKey != oldKey)
+            renamed(oldKey, newKey);
+    }, context);
+}
+
+void RefuseDuplicateKeys(db::Table& table, const QString& message, const QObject* context)
+{
+    table.events.onPostError.add(db::EventPhase::Rules, [message](db::Table& t, const db::DbError& e) {
+        if (e.code() != db::ErrorCode::DuplicateKey)
+            return db::PostErrorAction::Fail;
+        ShowError(message);
+        t.cancel();
+        return db::PostErrorAction::Abort;
+    }, context);
 }
 
 } // namespace wg

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
+
+class QObject;
 
 namespace wg::db {
 class Connection;
@@ -37,5 +40,14 @@ void ReplaceKeyInTable(db::Table& table, const QString& fieldName, const QVarian
 // failed. Try again later.". True when the records are gone.
 bool CascadeDelete(db::Table& master, const QString& keyField, const QList<db::Table*>& details,
                    const QList<KeyReference>& keepers);
+
+// Follows the key of a table's stored records: after a post that changed the key of a
+// record being edited, renamed(old, new) carries the change on. A new record never counts.
+void FollowKeyChanges(db::Table& table, const QString& keyField,
+                      std::function<void(const QString& oldKey, const QString& newKey)> renamed, const QObject* context);
+
+// A post refused for a key already in use: shows the message, cancels the edit and stops
+// quietly; any other failure goes on as it was.
+void RefuseDuplicateKeys(db::Table& table, const QString& message, const QObject* context);
 
 } // namespace wg

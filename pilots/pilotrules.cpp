@@ -84,29 +84,10 @@ PilotRules::PilotRules(TdmOps& ops, PilotChangeGuard& guard)
         pilots.field(name)->onChange = [](db::Field& changed) { Calc297ExpDate(changed.table()); };
     pilots.field(F135299_Date)->onChange = [](db::Field& changed) { Calc299ExpDate(changed.table()); };
 
-    pilots.events.afterInsert.add(db::EventPhase::Rules, [this](db::Table& t) {
-        m_oldPilotNo.clear(); // a new pilot never cascades
-        t.field(Inactive)->setValue(false);
-    }, this);
-    pilots.events.beforeEdit.add(db::EventPhase::Rules, [this](db::Table& t) { m_oldPilotNo = t.field(Pilot_No)->asString(); },
-                                 this);
-    pilots.field(Pilot_No)->onChange = [this](db::Field& number) {
-        if (number.table().state() == db::Table::State::Insert)
-            m_oldPilotNo = number.asString();
-    };
-    pilots.events.afterPost.add(db::EventPhase::Rules, [this](db::Table& t) {
-        const QString number = t.field(Pilot_No)->asString();
-        if (!m_oldPilotNo.isEmpty() && number != m_oldPilotNo)
-            renameCascade(m_oldPilotNo, number);
-        m_oldPilotNo = number;
-    }, this);
-    pilots.events.onPostError.add(db::EventPhase::Rules, [](db::Table& t, const db::DbError& e) {
-        if (e.code() != db::ErrorCode::DuplicateKey)
-            return db::PostErrorAction::Fail;
-        ShowError(tr("Pilot No already in use."));
-        t.cancel();
-        return db::PostErrorAction::Abort;
-    }, this);
+    pilots.events.afterInsert.add(db::EventPhase::Rules, [](db::Table& t) { t.field(Inactive)->setValue(false); }, this);
+    FollowKeyChanges(pilots, Pilot_No,
+                     [this](const QString& oldNumber, const QString& newNumber) { renameCascade(oldNumber, newNumber); }, this);
+    RefuseDuplicateKeys(pilots, tr("Pilot No already in use."), this);
 
     pilots.addCalculatedField(QString::fromLatin1(kName), db::FieldType::Character, 51);
     pilots.events.onCalcFields.add(db::EventPhase::Rules, [](db::Table& t) {

@@ -37,7 +37,6 @@ private:
 
     TdmOps& m_ops;
     PilotChangeGuard& m_guard;
-    QString m_oldPilotNo;
 };
 
 } // namespace wg
