@@ -10,6 +10,8 @@
 
 namespace wg::cli {
 
+class ConsoleDialogs;
+
 // Wrong usage of the program or of a command (exit status 2).
 class UsageError : public std::runtime_error {
 public:
@@ -48,6 +50,8 @@ struct Invocation {
     // The --data location of the program; empty for the WINGLDGR alias.
     QString dataLocation;
     QTextStream& out;
+    // The program's messages and questions; a command may choose how questions are answered.
+    ConsoleDialogs& console;
 };
 
 // One command of the headless program. Data says what the program prepares before run:

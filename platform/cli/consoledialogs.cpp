@@ -24,14 +24,18 @@ void ConsoleDialogs::message(MessageTone, const QString& text, const QString&, i
 
 bool ConsoleDialogs::askYesNo(MessageTone, const QString& text, const QString&, int)
 {
-    error(text + QLatin1Char(' ') + QCoreApplication::translate("ConsoleDialogs", "[answered No]"));
-    return false;
+    error(text + QLatin1Char(' ')
+          + (m_answerYes ? QCoreApplication::translate("ConsoleDialogs", "[answered Yes]")
+                         : QCoreApplication::translate("ConsoleDialogs", "[answered No]")));
+    return m_answerYes;
 }
 
 bool ConsoleDialogs::askOkCancel(MessageTone, const QString& text, const QString&, int)
 {
-    error(text + QLatin1Char(' ') + QCoreApplication::translate("ConsoleDialogs", "[answered Cancel]"));
-    return false;
+    error(text + QLatin1Char(' ')
+          + (m_answerYes ? QCoreApplication::translate("ConsoleDialogs", "[answered OK]")
+                         : QCoreApplication::translate("ConsoleDialogs", "[answered Cancel]")));
+    return m_answerYes;
 }
 
 std::optional<QString> ConsoleDialogs::inputText(const QString&, const QString&, const QString&, bool) { return {}; }

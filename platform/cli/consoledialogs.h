@@ -15,6 +15,9 @@ public:
 
     // One line: newlines inside the text become spaces.
     void error(const QString& text);
+    // How questions are answered: No and Cancel unless a command asks for Yes and OK. Each
+    // question is told with its answer.
+    void setAnswer(bool yes) { m_answerYes = yes; }
 
     void message(MessageTone tone, const QString& text, const QString& caption, int helpContext) override;
     bool askYesNo(MessageTone tone, const QString& text, const QString& caption, int helpContext) override;
@@ -43,6 +46,7 @@ private:
     QTextStream& m_err;
     QString m_program;
     bool m_showProgress;
+    bool m_answerYes = false;
     bool m_working = false;
     QString m_caption;
     QString m_status;

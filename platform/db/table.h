@@ -66,6 +66,8 @@ public:
     // Follows the current record of the master through the named fields.
     void setMaster(Table* master, const QString& masterFields, const QString& detailFields = {});
     Table* master() const { return m_master; }
+    QString masterFields() const { return m_masterFields.join(QLatin1Char(';')); }
+    QString detailFields() const { return m_detailFields.join(QLatin1Char(';')); }
 
     void open();
     void close();

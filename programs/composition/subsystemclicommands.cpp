@@ -1,12 +1,15 @@
 #include "subsystemclicommands.h"
 
+#include "subsystemrules.h"
+#include "flights/flightcommands.h"
 #include "shell/datacommands.h"
 
 namespace wg {
 
-void InstallCliCommands(TdmOps& ops, const SubsystemRules&, cli::CommandSet& commands)
+void InstallCliCommands(TdmOps& ops, const SubsystemRules& rules, cli::CommandSet& commands)
 {
     InstallDataCommands(ops, commands);
+    InstallFlightCommands(ops, *rules.flights.close, commands);
 }
 
 } // namespace wg

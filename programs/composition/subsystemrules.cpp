@@ -10,6 +10,7 @@ SubsystemRules InstallRules(TdmOps& ops)
     rules.airports = new AirportRules(ops);
     rules.aircraft = InstallAircraftRules(ops);
     rules.pilots = InstallPilotRules(ops);
+    rules.flights = InstallFlightRules(ops, rules.aircraft, rules.pilots);
     return rules;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aircraft/aircraftsubsystem.h"
+#include "flights/flightssubsystem.h"
 #include "pilots/pilotssubsystem.h"
 
 namespace wg {
@@ -13,6 +14,7 @@ struct SubsystemRules {
     AirportRules* airports = nullptr;
     AircraftSubsystem aircraft;
     PilotsSubsystem pilots;
+    FlightsSubsystem flights;
 };
 
 // The composition root of the rules: each subsystem installs its rules on the module. This

@@ -97,7 +97,7 @@ void openData(TdmOps& ops, const QString& given)
     LoadOptions(ops);
 }
 
-int run(const QStringList& args, QTextStream& out)
+int run(const QStringList& args, QTextStream& out, cli::ConsoleDialogs& console)
 {
     TdmOps ops;
     const SubsystemRules rules = InstallRules(ops);
@@ -125,7 +125,7 @@ int run(const QStringList& args, QTextStream& out)
     const cli::Arguments arguments = cli::CommandSet::parse(*command, program.commandArguments);
     if (command->data == cli::Command::Data::Opened)
         openData(ops, program.dataLocation);
-    command->run(cli::Invocation{arguments, program.dataLocation, out});
+    command->run(cli::Invocation{arguments, program.dataLocation, out, console});
     return 0;
 }
 
@@ -149,7 +149,7 @@ int main(int argc, char* argv[])
 
     int status = 0;
     try {
-        status = run(QCoreApplication::arguments().mid(1), out);
+        status = run(QCoreApplication::arguments().mid(1), out, console);
     } catch (const cli::UsageError& e) {
         console.error(tr("%1 (see \"%2 --help\")").arg(e.why(), kProgram));
         status = 2;
