@@ -121,15 +121,21 @@ bool FlightClose::runPosting(const std::function<void()>& posting)
     }
     m_aircraft.log->CloseAcftWorkTables();
     m_ops.Closing = false;
-    // A rolled-back posting leaves records the tables still show; show what is stored.
-    for (const char* name : {"tblFltLog", "tblFltLeg", "tblFltSqk", "tblAircraft", "tblAcftLog", "tblAcftInsp",
-                             "tblSquawk", "tblPilots", "tblShiftLog", "tblPilotLog", "tblPDLog"}) {
+    // A record left in insert or edit by a failure is dropped first: moving a master would
+    // post it. Then a rolled-back posting's records, still shown, give way to what is stored.
+    const char* const touched[] = {"tblFltLog", "tblFltLeg", "tblFltSqk", "tblAircraft", "tblAcftLog", "tblAcftInsp",
+                                   "tblSquawk", "tblPilots", "tblShiftLog", "tblPilotLog", "tblPDLog"};
+    for (const char* name : touched) {
         db::Table& t = m_ops.table(QString::fromLatin1(name));
         if (t.isEditing())
             t.cancel();
-        if (!done && t.isActive())
-            t.refresh();
     }
+    if (!done)
+        for (const char* name : touched) {
+            db::Table& t = m_ops.table(QString::fromLatin1(name));
+            if (t.isActive())
+                t.refresh();
+        }
     for (const QString& name : walked)
         m_ops.table(name).enableControls();
     return done;

@@ -1,0 +1,371 @@
+#include "flightfixture.h"
+
+#include "flights/dutyperiods.h"
+#include "datacore/options.h"
+#include "flights/flightsquawkrules.h"
+#include "platform/db/schema.h"
+
+using namespace wg;
+using namespace wg::db;
+
+namespace {
+
+constexpr char kUnpaired[] = "On/Off Duty times must be entered in pairs.";
+
+TEST(DutyPeriods, PairTheTimesOfEachCrewMember)
+{
+    const QDate day(2024, 4, 1);
+    struct Case {
+        const char* name;
+        QList<SeatDuty> seats;
+        const char* refusal; // nullptr: accepted
+        int complete;
+        QTime firstOff;
+        int firstZone;
+    };
+    const Case cases[] = {
+        {"OnLeg1OffLeg3AcrossZones",
+         {{"P1", day, QTime(7, 0), {}, {}, false, 5}, {"P1", {}, {}, {}, {}, false, 6},
+          {"P1", {}, {}, day, QTime(18, 0), false, 6}},
+         nullptr, 1, QTime(19, 0), 5},
+        {"TwoCompletePairs",
+         {{"P2", day, QTime(7, 0), day, QTime(12, 0), false, 5}, {"P2", day, QTime(13, 0), {}, {}, false, 6},
+          {"P2", {}, {}, day, QTime(18, 0), false, 6}},
+         nullptr, 2, QTime(12, 0), 5},
+        {"NoTimesNoPeriod", {{"P3", {}, {}, {}, {}, false, 5}}, nullptr, 0, {}, 0},
+        {"OffBeforeAnyOn", {{"P1", {}, {}, day, QTime(18, 0), false, 5}}, kUnpaired, 0, {}, 0},
+        {"SecondOnBeforeOff",
+         {{"P1", day, QTime(7, 0), {}, {}, false, 5}, {"P1", day, QTime(9, 0), {}, {}, false, 5}}, kUnpaired, 0, {}, 0},
+        {"NeverOff", {{"P1", day, QTime(7, 0), {}, {}, false, 5}}, kUnpaired, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DutyPeriodTable duty;
+        try {
+            for (const SeatDuty& seat : c.seats)
+                duty.apply(seat);
+            duty.verifyPaired();
+            EXPECT_EQ(c.refusal, nullptr) << "accepted";
+        } catch (const RuleError& e) {
+            EXPECT_STREQ(e.what(), c.refusal);
+            continue;
+        }
+        int complete = 0;
+        for (const DutyPeriod& p : duty.periods())
+            complete += p.state == DutyPeriod::State::Complete;
+        EXPECT_EQ(complete, c.complete);
+        if (complete > 0) {
+            EXPECT_EQ(duty.periods().first().offTime, c.firstOff);
+            EXPECT_EQ(duty.periods().first().zone, c.firstZone);
+        }
+    }
+    DutyPeriodTable crowded;
+    for (int pilot = 0; pilot < DutyPeriodTable::kMaxPeriods; ++pilot)
+        crowded.apply({QStringLiteral("P%1").arg(pilot)});
+    EXPECT_THROW(crowded.apply({QStringLiteral("P99")}), RuleError) << "Too many legs.";
+}
+
+// Flight F1: three legs of A1, captain P1 on duty on leg 1 in zone 5 and off on leg 3 in
+// zone 6; first officer P2 with two duty periods; P3 in the third seat, not flying on leg 2;
+// one squawk reported and a VOR check made.
+class FlightClosing : public test::FlightGroup {
+protected:
+    void SetUp() override
+    {
+        FlightGroup::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        addFlight(QStringLiteral("F1"), {{QStringLiteral("Remarks"), QStringLiteral("Charter")},
+                                         {QStringLiteral("VC_Flag"), true},
+                                         {QStringLiteral("VC_Facility"), QStringLiteral("DEN")}});
+        const QDate day(2024, 4, 1);
+        addLeg({{"Zone", 5}, {"Captain", "P1"}, {"FirstOfficer", "P2"}, {"ACM1", "P3"}, {"C_On_Date", day},
+                {"C_On_Time", QTime(7, 0)}, {"F_On_Date", day}, {"F_On_Time", QTime(7, 0)}, {"F_Off_Date", day},
+                {"F_Off_Time", QTime(12, 0)}, {"Flit_Time", 1.5}, {"AF_Hrs", 1.5}, {"AF_Ldgs", 1}, {"Block_Time", 1.7},
+                {"Hobbs_In", 1000.5}, {"PD_Dom_Hrs", 2.0}, {"C_Day_Hrs", 1.5}});
+        addLeg({{"Zone", 6}, {"Captain", "P1"}, {"FirstOfficer", "P2"}, {"ACM1", "P3"}, {"A1_NotFlying", true},
+                {"F_On_Date", day}, {"F_On_Time", QTime(13, 0)}, {"Flit_Time", 2.0}, {"AF_Hrs", 2.0}, {"AF_Ldgs", 1},
+                {"Block_Time", 2.2}, {"Hobbs_In", 1002.5}, {"PD_Dom_Hrs", 2.5}});
+        addLeg({{"Zone", 6}, {"Captain", "P1"}, {"FirstOfficer", "P2"}, {"ACM1", "P3"}, {"C_Off_Date", day},
+                {"C_Off_Time", QTime(18, 0)}, {"F_Off_Date", day}, {"F_Off_Time", QTime(18, 0)}, {"Flit_Time", 1.0},
+                {"AF_Hrs", 1.0}, {"AF_Ldgs", 1}, {"Block_Time", 1.2}, {"Hobbs_In", 1003.5}, {"PD_Dom_Hrs", 1.5}});
+        rules.squawks->tblFltSqkInsert();
+        ops->table(QStringLiteral("tblFltSqk")).field(QStringLiteral("Description"))->setValue(QStringLiteral("Nav light out"));
+        ops->table(QStringLiteral("tblFltSqk")).post();
+        ASSERT_TRUE(flight().locate(QStringLiteral("Log_No"), QStringLiteral("F1")));
+    }
+
+    // Every stored record of the tables a close touches, as text.
+    QString snapshot()
+    {
+        QString text;
+        for (const char* name : {"FLIGHT", "FLTLEG", "FLTSQK", "SHIFTLOG", "PILOTLOG", "ACFTLOG", "AIRCRAFT", "ACFTINSP",
+                                 "SQUAWK", "PDLOG", "CURSYNC"}) {
+            auto other = connectAgain();
+            Table t(other.get(), QString::fromLatin1(name));
+            t.open();
+            text += QString::fromLatin1(name) + QLatin1Char('\n');
+            for (t.first(); !t.eof(); t.next()) {
+                for (const FieldDef& def : t.fieldDefs())
+                    text += t.field(def.name)->asString() + QLatin1Char('|');
+                text += QLatin1Char('\n');
+            }
+        }
+        return text;
+    }
+
+    // The lines of the second snapshot that the first does not have, to show what changed.
+    static std::string changed(const QString& before, const QString& after)
+    {
+        const QStringList old = before.split(QLatin1Char('\n'));
+        QStringList lines;
+        for (const QString& line : after.split(QLatin1Char('\n')))
+            if (!old.contains(line))
+                lines << line;
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
+
+    int postings(const char* table, const char* key = "FltLog_No") { return countWhere(table, key, QStringLiteral("F1")); }
+};
+
+TEST_P(FlightClosing, PostsEveryRecordOnceAndReopeningVoidsThem)
+{
+    ASSERT_TRUE(rules.close->CloseFlightLog(true)) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(flight().field(QStringLiteral("Closed"))->asBoolean());
+
+    EXPECT_EQ(postings("SHIFTLOG"), 3) << "P1 one period, P2 two, P3 none";
+    Table shifts(&db(), QStringLiteral("SHIFTLOG"));
+    shifts.open();
+    ASSERT_TRUE(shifts.locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    EXPECT_EQ(shifts.field(QStringLiteral("Off_Time"))->asTime(), QTime(19, 0)) << "shifted into the zone of leg 1";
+    EXPECT_EQ(shifts.field(QStringLiteral("Zone"))->asInteger(), 5);
+    EXPECT_EQ(shifts.field(QStringLiteral("Type_Of_Duty"))->asString(), QStringLiteral("FL"));
+
+    EXPECT_EQ(postings("PILOTLOG"), 8) << "P3 did not fly leg 2";
+    EXPECT_EQ(countWhere("PILOTLOG", "Seat", QStringLiteral("PIC")), 3);
+    EXPECT_EQ(countWhere("PILOTLOG", "Seat", QStringLiteral("SIC")), 3);
+    EXPECT_EQ(countWhere("PILOTLOG", "Seat", QStringLiteral("OTH")), 2);
+    EXPECT_EQ(countWhere("PILOTLOG", "Notes", QStringLiteral("Charter")), 8);
+
+    EXPECT_EQ(postings("ACFTLOG"), 3);
+    EXPECT_NEAR(storedValue("AIRCRAFT", "Acft_No", QStringLiteral("A1"), "AF_Hrs"), 104.5, 1e-9);
+    EXPECT_NEAR(storedValue("ACFTINSP", "Acft_No", QStringLiteral("A1"), "Comp_Hrs"), 54.5, 1e-9);
+    EXPECT_NEAR(storedValue("FLIGHT", "Log_No", QStringLiteral("F1"), "S_AF_Hrs"), 100.0, 1e-9);
+    EXPECT_NEAR(storedValue("FLIGHT", "Log_No", QStringLiteral("F1"), "E_AF_Hrs"), 104.5, 1e-9);
+    EXPECT_NEAR(storedValue("AIRCRAFT", "Acft_No", QStringLiteral("A1"), "Hobbs_Hrs"), 1003.5, 1e-9);
+
+    EXPECT_EQ(postings("PDLOG", "Log_No"), 3) << "P3 gets per diem although not flying";
+    EXPECT_NEAR(storedValue("PDLOG", "Pilot_No", QStringLiteral("P3"), "PD_Dom_Hrs"), 6.0, 1e-9);
+    EXPECT_EQ(postings("SQUAWK", "Log_No"), 1);
+    EXPECT_NEAR(storedValue("SQUAWK", "Log_No", QStringLiteral("F1"), "Hours_Noted"), 104.5, 1e-9);
+    {
+        Table aircraft(&db(), QStringLiteral("AIRCRAFT"));
+        aircraft.open();
+        EXPECT_EQ(aircraft.field(QStringLiteral("VC_Date"))->asDate(), QDate(2024, 5, 1));
+        EXPECT_EQ(aircraft.field(QStringLiteral("VC_Facility"))->asString(), QStringLiteral("DEN"));
+    }
+
+    ASSERT_TRUE(rules.close->ReopenFlightLog());
+    EXPECT_FALSE(flight().field(QStringLiteral("Closed"))->asBoolean());
+    for (const char* table : {"SHIFTLOG", "PILOTLOG", "ACFTLOG"})
+        EXPECT_EQ(postings(table), 0) << table;
+    EXPECT_EQ(postings("PDLOG", "Log_No"), 0);
+    EXPECT_EQ(postings("SQUAWK", "Log_No"), 1) << "squawks stay";
+    EXPECT_NEAR(storedValue("AIRCRAFT", "Acft_No", QStringLiteral("A1"), "AF_Hrs"), 100.0, 1e-9);
+    EXPECT_NEAR(storedValue("ACFTINSP", "Acft_No", QStringLiteral("A1"), "Comp_Hrs"), 50.0, 1e-9);
+    EXPECT_NEAR(storedValue("AIRCRAFT", "Acft_No", QStringLiteral("A1"), "Hobbs_Hrs"), 1003.5, 1e-9) << "Hobbs stays";
+    EXPECT_TRUE(flight().field(QStringLiteral("S_AF_Hrs"))->isNull());
+
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    EXPECT_EQ(postings("SHIFTLOG"), 3);
+    EXPECT_EQ(postings("PILOTLOG"), 8);
+    EXPECT_EQ(postings("ACFTLOG"), 3);
+    EXPECT_EQ(postings("PDLOG", "Log_No"), 3);
+    EXPECT_EQ(postings("SQUAWK", "Log_No"), 1) << "no squawk twice";
+    EXPECT_NEAR(storedValue("AIRCRAFT", "Acft_No", QStringLiteral("A1"), "AF_Hrs"), 104.5, 1e-9);
+}
+
+TEST_P(FlightClosing, AClosedFlightCannotBeAltered)
+{
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    const std::function<void()> changes[] = {
+        [&] { flight().edit(); },
+        [&] { flight().deleteRecord(); },
+        [&] { rules.legs->tblFltLegInsert(0, QDate()); },
+        [&] { legs().edit(); },
+        [&] { legs().deleteRecord(); },
+        [&] { rules.squawks->tblFltSqkInsert(); },
+        [&] { ops->table(QStringLiteral("tblPassenger")).append(); },
+    };
+    for (const auto& change : changes) {
+        try {
+            change();
+            ADD_FAILURE() << "changed";
+        } catch (const RuleError& e) {
+            EXPECT_STREQ(e.what(), "Altering of closed Flight Logs is not permitted.");
+        }
+    }
+    EXPECT_EQ(countWhere("FLTLEG", "Log_No", QStringLiteral("F1")), 3);
+}
+
+TEST_P(FlightClosing, LongDutyAndBlockAreAskedOnlyWhenInteractive)
+{
+    Options().MaxDuty = 8.0;
+    Options().MaxBlock = 4.0;
+    dialogs.answerYesNo(false);
+    EXPECT_FALSE(rules.close->CloseFlightLog(true));
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Duty shift exceeds maximum length. Close anyway?"));
+    EXPECT_EQ(postings("SHIFTLOG"), 0);
+    dialogs.answerYesNo(true);
+    dialogs.answerYesNo(false);
+    EXPECT_FALSE(rules.close->CloseFlightLog(true));
+    EXPECT_EQ(dialogs.texts().value(2), QStringLiteral("Total block time exceeds maximum. Close anyway?"));
+    const qsizetype asked = dialogs.texts().size();
+    EXPECT_EQ(rules.close->CloseAllFlights(), 0) << "asks first";
+    dialogs.answerYesNo(true);
+    EXPECT_EQ(rules.close->CloseAllFlights(), 1);
+    EXPECT_EQ(dialogs.texts().size(), asked + 2) << "close all asks only whether to close all";
+    Options().MaxDuty = 14.0;
+    Options().MaxBlock = 10.0;
+}
+
+TEST_P(FlightClosing, UnpairedDutyTimesPostNothing)
+{
+    legs().first();
+    legs().edit();
+    legs().field(QStringLiteral("F_Off_Time"))->clear();
+    legs().post();
+    const QString before = snapshot();
+    EXPECT_FALSE(rules.close->CloseFlightLog(false));
+    EXPECT_EQ(dialogs.texts().value(0), QString::fromLatin1(kUnpaired));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_P(FlightClosing, AFlightWithoutLegsClosesWithoutPostings)
+{
+    addFlight(QStringLiteral("F2"));
+    ASSERT_TRUE(rules.close->CloseFlightLog(true));
+    for (const char* table : {"SHIFTLOG", "PILOTLOG", "ACFTLOG"})
+        EXPECT_EQ(countWhere(table, "FltLog_No", QStringLiteral("F2")), 0) << table;
+    EXPECT_EQ(countWhere("PDLOG", "Log_No", QStringLiteral("F2")), 0);
+    EXPECT_EQ(storedValue("FLIGHT", "Log_No", QStringLiteral("F2"), "S_AF_Hrs"),
+              storedValue("FLIGHT", "Log_No", QStringLiteral("F2"), "E_AF_Hrs"));
+    EXPECT_TRUE(flight().field(QStringLiteral("Closed"))->asBoolean());
+}
+
+// Each posting step made to fail in turn: a refused post of its table (the nth post of it),
+// or a record held by a second workstation.
+struct Failure {
+    const char* name;
+    const char* table; // the table object whose post is refused; nullptr: a held record
+    int nthPost;
+    const char* heldTable; // the stored table whose record another workstation holds
+};
+
+TEST_P(FlightClosing, AFailureAtAnyStepLeavesEveryTableAsItWas)
+{
+    const Failure failures[] = {
+        {"DutyRecord", "tblShiftLog", 2, nullptr},     {"LogbookEntry", "tblPilotLog", 5, nullptr},
+        {"AirframeEntry", "tblAcftLog", 3, nullptr},   {"AircraftTotals", "tblAircraftW", 2, nullptr},
+        {"ItemTotals", "tblAcftInspW", 1, nullptr},    {"PerDiem", "tblPDLog", 3, nullptr},
+        {"AircraftSquawk", "tblSquawk", 1, nullptr},   {"FlightSquawkPosted", "tblFltSqk", 1, nullptr},
+        {"StartCounters", "tblFltLog", 1, nullptr},    {"ClosedMark", "tblFltLog", 3, nullptr},
+        {"HeldFlightSquawk", nullptr, 0, "FLTSQK"},    {"HeldFlight", nullptr, 0, "FLIGHT"},
+        {"HeldAircraft", nullptr, 0, "AIRCRAFT"},
+    };
+    const QString before = snapshot();
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.name);
+        std::unique_ptr<Connection> other;
+        std::unique_ptr<Table> held;
+        std::optional<quint64> refusal;
+        if (f.table) {
+            Table& refused = ops->table(QString::fromLatin1(f.table));
+            refusal = refused.events.beforePost.add(EventPhase::Window, [posts = std::make_shared<int>(0), n = f.nthPost](Table&) {
+                if (++*posts == n)
+                    throw DbError(ErrorCode::General, QStringLiteral("refused for the test"));
+            });
+        } else {
+            other = connectAgain();
+            held = std::make_unique<Table>(other.get(), QString::fromLatin1(f.heldTable));
+            held->open();
+            held->edit();
+        }
+        EXPECT_FALSE(rules.close->CloseFlightLog(false));
+        if (refusal)
+            ops->table(QString::fromLatin1(f.table)).events.beforePost.remove(*refusal);
+        if (held)
+            held->cancel();
+        const QString after = snapshot();
+        EXPECT_TRUE(after == before) << changed(before, after);
+        EXPECT_FALSE(flight().field(QStringLiteral("Closed"))->asBoolean());
+    }
+    ASSERT_TRUE(rules.close->CloseFlightLog(false)) << "and then it closes";
+    EXPECT_EQ(postings("PILOTLOG"), 8);
+}
+
+TEST_P(FlightClosing, ASecondWorkstationNeverSeesAPartlyClosedFlight)
+{
+    auto other = connectAgain();
+    int seen = -1;
+    ops->table(QStringLiteral("tblPDLog")).events.beforePost.add(EventPhase::Window, [&](Table&) {
+        if (seen >= 0)
+            return;
+        Table logbook(other.get(), QStringLiteral("PILOTLOG"));
+        logbook.open();
+        seen = logbook.recordCount();
+    });
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    EXPECT_EQ(seen, 0) << "the logbook entries were written, not yet committed";
+    Table logbook(other.get(), QStringLiteral("PILOTLOG"));
+    logbook.open();
+    EXPECT_EQ(logbook.recordCount(), 8);
+}
+
+TEST_P(FlightClosing, AFailedReopenLeavesThePostings)
+{
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    const QString closed = snapshot();
+    auto other = connectAgain();
+    Table held(other.get(), QStringLiteral("PDLOG"));
+    held.open();
+    held.edit();
+    EXPECT_FALSE(rules.close->ReopenFlightLog());
+    held.cancel();
+    EXPECT_EQ(snapshot(), closed);
+    EXPECT_TRUE(rules.close->ReopenFlightLog());
+}
+
+TEST_P(FlightClosing, RenamingCarriesTheNumberToWhatTheFlightHoldsAndPosted)
+{
+    flight().edit();
+    flight().field(QStringLiteral("Log_No"))->setValue(QStringLiteral("F7"));
+    flight().post();
+    EXPECT_EQ(countWhere("FLTLEG", "Log_No", QStringLiteral("F7")), 3);
+    EXPECT_EQ(countWhere("FLTSQK", "Log_No", QStringLiteral("F7")), 1);
+
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    ops->CodeUpdate = true; // only code renumbers a closed flight
+    flight().edit();
+    flight().field(QStringLiteral("Log_No"))->setValue(QStringLiteral("F8"));
+    flight().post();
+    ops->CodeUpdate = false;
+    const std::pair<const char*, int> posted[] = {{"SHIFTLOG", 3}, {"PILOTLOG", 8}, {"ACFTLOG", 3}};
+    for (const auto& [table, count] : posted)
+        EXPECT_EQ(countWhere(table, "FltLog_No", QStringLiteral("F8")), count) << table;
+    EXPECT_EQ(countWhere("SQUAWK", "Log_No", QStringLiteral("F8")), 1);
+    EXPECT_EQ(countWhere("PDLOG", "Log_No", QStringLiteral("F8")), 3);
+    ASSERT_TRUE(rules.close->ReopenFlightLog());
+    EXPECT_EQ(countWhere("PDLOG", "Log_No", QStringLiteral("F8")), 0) << "the renamed postings are voided";
+
+    addFlight(QStringLiteral("F9"));
+    flight().edit();
+    flight().field(QStringLiteral("Log_No"))->setValue(QStringLiteral("F8"));
+    EXPECT_THROW(flight().post(), SilentAbort);
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Flight No already in use."));
+    EXPECT_EQ(countWhere("FLIGHT", "Log_No", QStringLiteral("F9")), 1);
+}
+
+WG_BOTH_BACKENDS(FlightClosing);
+
+} // namespace
