@@ -123,4 +123,40 @@ TEST_F(WgcliProgram, InitImportAndExportThroughTheProgram)
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("P2,\"O'Hara, Jr\",")));
 }
 
+TEST_F(WgcliProgram, FlightsCloseAndReopenHeadless)
+{
+    const QString data = path("data");
+    const auto wgcli = [&](QStringList args, const QByteArray& input = {}) {
+        return run(QStringList{QStringLiteral("--data"), data} + args, input);
+    };
+    ASSERT_EQ(wgcli({QStringLiteral("init")}).status, 0);
+    const std::pair<const char*, const char*> loads[] = {
+        {"AIRCRAFT", "Acft_No,AF_Hrs\nA1,100\n"},
+        {"PILOTS", "Pilot_No\nP1\n"},
+        {"FLIGHT", "Log_No,Acft_No\nF1,A1\n"},
+        {"FLTLEG", "Log_No,Captain,Flit_Time,AF_Hrs,AF_Ldgs\nF1,P1,1.5,1.5,1\nF1,P1,2.0,2.0,1\n"},
+    };
+    for (const auto& [table, csv] : loads) {
+        const Result loaded = wgcli({QStringLiteral("import"), QString::fromLatin1(table), QStringLiteral("-"),
+                                     QStringLiteral("--rules")}, csv);
+        ASSERT_EQ(loaded.status, 0) << table << loaded.errors.join(QLatin1Char('|')).toStdString();
+    }
+
+    const Result refused = wgcli({QStringLiteral("close"), QStringLiteral("F1"), QStringLiteral("--no")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.errors.value(0).endsWith(QStringLiteral("[answered No]")));
+    const Result closed = wgcli({QStringLiteral("close"), QStringLiteral("F1")});
+    EXPECT_EQ(closed.status, 0) << closed.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(closed.errors.value(closed.errors.size() - 1), QStringLiteral("wgcli: Flight successfully closed!"));
+    const Result logbook = wgcli({QStringLiteral("export"), QStringLiteral("PILOTLOG")});
+    EXPECT_EQ(logbook.out.count(QLatin1Char('\n')), 3) << "the header and one entry a leg";
+    const Result aircraft = wgcli({QStringLiteral("export"), QStringLiteral("AIRCRAFT")});
+    EXPECT_TRUE(aircraft.out.contains(QStringLiteral(",103.5,"))) << aircraft.out.toStdString();
+
+    EXPECT_EQ(wgcli({QStringLiteral("reopen"), QStringLiteral("--all")}).out, QStringLiteral("Opened 1 flights.\n"));
+    EXPECT_EQ(wgcli({QStringLiteral("export"), QStringLiteral("PILOTLOG")}).out.count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(wgcli({QStringLiteral("close"), QStringLiteral("F9")}).errors.value(0), QStringLiteral("wgcli: there is no flight F9"));
+    EXPECT_EQ(wgcli({QStringLiteral("close")}).status, 2);
+}
+
 } // namespace
