@@ -127,8 +127,11 @@ void TdmOps::createTables()
                 .setMaster(&table(QString::fromLatin1(item.master)), item.link);
     for (const char* name : kCurrencyTables) {
         db::Table& t = table(QString::fromLatin1(name));
-        t.events.afterPost.add(db::EventPhase::DataCore,
-                               [this](db::Table&) { UpdateCurSync(table(QStringLiteral("tblCurSync"))); });
+        // A flight close stamps once, when its postings are done.
+        t.events.afterPost.add(db::EventPhase::DataCore, [this](db::Table&) {
+            if (!Closing)
+                UpdateCurSync(table(QStringLiteral("tblCurSync")));
+        });
     }
     // Lookups close with the tables they serve.
     table(QStringLiteral("tblAcftInsp"))

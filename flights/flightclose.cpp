@@ -10,6 +10,7 @@
 #include "datacore/options.h"
 #include "datacore/pilotlogrules.h"
 #include "datacore/rightchecks.h"
+#include "datacore/stamps.h"
 #include "datacore/timecalc.h"
 #include "pilots/perdiemlogrules.h"
 #include "pilots/shiftrules.h"
@@ -76,6 +77,28 @@ double hoursOf(db::Table& t, const QString& name)
     return f->isNull() ? 0.0 : f->asFloat();
 }
 
+// The aircraft and pilot groups held open across many closes, so that each close does not
+// open and close their tables again.
+class GroupsHeld {
+public:
+    explicit GroupsHeld(TdmOps& ops)
+        : m_ops(ops)
+    {
+        m_ops.OpenAircraftGroup(true);
+        m_ops.OpenPilotGroup(true);
+    }
+    ~GroupsHeld()
+    {
+        m_ops.OpenPilotGroup(false);
+        m_ops.OpenAircraftGroup(false);
+    }
+    GroupsHeld(const GroupsHeld&) = delete;
+    GroupsHeld& operator=(const GroupsHeld&) = delete;
+
+private:
+    TdmOps& m_ops;
+};
+
 void editOrFail(db::Table& t)
 {
     if (!EditWithRetry(t, 2, false))
@@ -109,9 +132,14 @@ bool FlightClose::runPosting(const std::function<void()>& posting)
     m_ops.Closing = true;
     bool done = false;
     try {
+        // The postings are added through the pilot and aircraft tables, which must show what
+        // is stored now: on a server they stay open, and other workstations add records.
+        m_ops.table(QStringLiteral("tblPilots")).refresh();
+        m_ops.table(QStringLiteral("tblAircraft")).refresh();
         m_aircraft.log->OpenAcftWorkTables();
         db::Transaction transaction(*m_ops.adcOps());
         posting();
+        UpdateCurSync(m_ops.table(QStringLiteral("tblCurSync")));
         transaction.commit();
         done = true;
     } catch (const db::RuleError& e) {
@@ -188,8 +216,9 @@ bool FlightClose::CloseFlightLog(bool interactive)
         postDutyPeriods(flight, duty);
 
         dialogs().setWorkingStatus(tr("Posting pilot logbook and airframe log records..."));
-        storeCounters(flight, "S_");
-        const double hoursBefore = hoursOf(flight, FLIGHT::S_AF_Hrs);
+        // The aircraft's counters before and after, stored with the closed mark in one post.
+        const std::optional<QVariantList> before = aircraftCounters(flight);
+        const double hoursBefore = before ? before->first().toDouble() : 0.0;
         double maxHobbs = 0;
         double flown = 0;
         QMap<QString, PerDiemRow> perDiem;
@@ -211,7 +240,7 @@ bool FlightClose::CloseFlightLog(bool interactive)
             postAirframeEntry(flight, legs);
             flown += hoursOf(legs, FLTLEG::AF_Hrs);
         }
-        storeCounters(flight, "E_");
+        const std::optional<QVariantList> after = aircraftCounters(flight);
 
         dialogs().setWorkingStatus(tr("Posting per diem records..."));
         db::Table& pdLog = m_ops.table(QStringLiteral("tblPDLog"));
@@ -240,6 +269,10 @@ bool FlightClose::CloseFlightLog(bool interactive)
         if (flight.bookmark() != current)
             flight.gotoBookmark(current);
         editOrFail(flight);
+        for (const auto& [prefix, counters] : {std::pair{"S_", &before}, std::pair{"E_", &after}})
+            if (*counters)
+                for (qsizetype i = 0; i < std::size(kCounters); ++i)
+                    flight.field(QString::fromLatin1(prefix) + QLatin1String(kCounters[i]))->setValue((**counters)[i]);
         flight.field(FLIGHT::Closed)->setValue(true);
         flight.post();
     });
@@ -301,16 +334,15 @@ void FlightClose::postAirframeEntry(db::Table& flight, db::Table& leg)
     log.post();
 }
 
-void FlightClose::storeCounters(db::Table& flight, const char* prefix)
+std::optional<QVariantList> FlightClose::aircraftCounters(db::Table& flight)
 {
     db::Table& aircraft = m_ops.table(QStringLiteral("tblAircraftW"));
     if (!aircraft.locate(AIRCRAFT::Acft_No, flight.field(FLIGHT::Acft_No)->asString()))
-        return;
-    editOrFail(flight);
+        return std::nullopt;
+    QVariantList counters;
     for (const char* name : kCounters)
-        flight.field(QString::fromLatin1(prefix) + QLatin1String(name))
-            ->setValue(aircraft.field(QString::fromLatin1(name))->value());
-    flight.post();
+        counters << aircraft.field(QString::fromLatin1(name))->value();
+    return counters;
 }
 
 void FlightClose::postSquawks(db::Table& flight, double hoursNoted)
@@ -456,6 +488,7 @@ int FlightClose::CloseAllFlights()
         || !dialogs().askYesNo(MessageTone::Warning, tr("Are you sure you want to close ALL open flights?")))
         return 0;
     db::Table& flights = m_ops.table(QStringLiteral("tblFltLog"));
+    const GroupsHeld groups(m_ops);
     dialogs().showWorking(tr("Close all flights"), QStringLiteral("..."), false, Dialogs::Animation::None, true);
     const auto hide = qScopeGuard([] { dialogs().hideWorking(); });
     int closed = 0;
@@ -473,6 +506,7 @@ int FlightClose::ReopenAllFlights()
         || !dialogs().askYesNo(MessageTone::Warning, tr("Are you sure you want to open ALL closed flights?")))
         return 0;
     db::Table& flights = m_ops.table(QStringLiteral("tblFltLog"));
+    const GroupsHeld groups(m_ops);
     dialogs().showWorking(tr("Open all flights"), QStringLiteral("..."), false, Dialogs::Animation::None, true);
     const auto hide = qScopeGuard([] { dialogs().hideWorking(); });
     int opened = 0;

@@ -4,7 +4,9 @@
 #include "pilots/pilotssubsystem.h"
 
 #include <QObject>
+#include <QVariantList>
 #include <functional>
+#include <optional>
 
 namespace wg::db {
 class Table;
@@ -54,7 +56,8 @@ private:
     // The unposted squawks, noted at the aircraft's hours after this flight.
     void postSquawks(db::Table& flight, double hoursNoted);
     void postHobbsAndVor(db::Table& flight, double maxHobbs);
-    void storeCounters(db::Table& flight, const char* prefix);
+    // The flight's aircraft's airframe and engine counters as stored now; none without it.
+    std::optional<QVariantList> aircraftCounters(db::Table& flight);
     void voidPostings(db::Table& table, QLatin1StringView keyField, const QString& flightNo);
     // Runs the postings with the groups and work tables open and Closing set, in one
     // transaction; everything shown again afterwards.

@@ -158,6 +158,7 @@ bool isPreparable(const QString& sql)
 
 QSqlQuery& Connection::run(const QString& sql, const QVariantList& params)
 {
+    ++m_statementsRun;
     if (params.isEmpty() && !isPreparable(sql)) {
         m_direct = QSqlQuery(database());
         m_direct.setForwardOnly(true);

@@ -75,6 +75,8 @@ public:
     // Runs a statement with positional parameters; throws DbError on failure.
     // Statements are prepared once per connection and reused.
     QSqlQuery& run(const QString& sql, const QVariantList& params = {});
+    // How many statements this connection has run: what a benchmark reports beside its time.
+    quint64 statementsRun() const { return m_statementsRun; }
     // The first value of the first row, with the statement finished at once.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Ends every read left open, which would otherwise keep its snapshot.
@@ -154,6 +156,7 @@ private:
     std::unique_ptr<LockManager> m_locks;
     std::unique_ptr<QLockFile> m_presence;
     int m_transactionDepth = 0;
+    quint64 m_statementsRun = 0;
     bool m_rollbackOnly = false;
     int m_readAheadMs = 250;
     quint64 m_writeGeneration = 0;

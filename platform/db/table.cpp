@@ -364,13 +364,15 @@ void Table::prepareQueries()
     invalidatePage();
 }
 
-void Table::computeDerivedFields()
+void Table::computeDerivedFields(const Field* changed)
 {
     bool hasDerived = false;
     for (int i = m_dataFieldCount; i < int(m_fields.size()); ++i) {
         Field& f = *m_fields[i];
         hasDerived = true;
         if (f.kind() == Field::Kind::Lookup) {
+            if (changed && !f.m_lookupKeys.contains(changed->name(), Qt::CaseInsensitive))
+                continue; // its key is as it was
             // A lookup table that is not open shows nothing rather than failing the read.
             const bool ready = f.m_lookupTable && f.m_lookupTable->isActive() && (m_hasRecord || m_state == State::Insert);
             QVariantList keys;
@@ -450,7 +452,7 @@ void Table::setSlotValue(Field& field, const QVariant& value)
     m_modified = true;
     if (field.onChange)
         field.onChange(field);
-    computeDerivedFields();
+    computeDerivedFields(&field);
     notifyData(&field);
 }
 

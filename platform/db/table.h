@@ -172,7 +172,8 @@ private:
     bool pageUsable(Direction direction) const;
     void invalidatePage() { m_page.clear(); }
     void readRowInto(QSqlQuery& query, Row& row) const;
-    void computeDerivedFields();
+    // Lookups and calculated fields; after a change of one field only the lookups it keys.
+    void computeDerivedFields(const Field* changed = nullptr);
     void notifyState();
     void notifyData(Field* field);
     void scrollTo(const std::function<void()>& move);

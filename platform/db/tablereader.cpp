@@ -158,6 +158,9 @@ std::optional<Table::Row> Table::fetchByRowId(qint64 rowId)
 
 bool Table::accepts(const Row& row)
 {
+    // Without a record filter every row is accepted: no derived field need be computed for it.
+    if (!events.onFilterRecord)
+        return true;
     const QVariantList saved = m_buffer;
     for (int i = 0; i < m_dataFieldCount; ++i)
         m_buffer[i] = row.values[i];

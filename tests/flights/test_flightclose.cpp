@@ -269,7 +269,7 @@ TEST_P(FlightClosing, AFailureAtAnyStepLeavesEveryTableAsItWas)
         {"AirframeEntry", "tblAcftLog", 3, nullptr},   {"AircraftTotals", "tblAircraftW", 2, nullptr},
         {"ItemTotals", "tblAcftInspW", 1, nullptr},    {"PerDiem", "tblPDLog", 3, nullptr},
         {"AircraftSquawk", "tblSquawk", 1, nullptr},   {"FlightSquawkPosted", "tblFltSqk", 1, nullptr},
-        {"StartCounters", "tblFltLog", 1, nullptr},    {"ClosedMark", "tblFltLog", 3, nullptr},
+        {"CountersAndClosedMark", "tblFltLog", 1, nullptr},
         {"HeldFlightSquawk", nullptr, 0, "FLTSQK"},    {"HeldFlight", nullptr, 0, "FLIGHT"},
         {"HeldAircraft", nullptr, 0, "AIRCRAFT"},
     };
