@@ -5,6 +5,7 @@
 #include "flightrules.h"
 #include "flightsquawkrules.h"
 #include "legrules.h"
+#include "newlogrules.h"
 #include "passengerrules.h"
 
 namespace wg {
@@ -16,6 +17,7 @@ FlightsSubsystem InstallFlightRules(TdmOps& ops, const AircraftSubsystem& aircra
     installed.legs = new LegRules(ops);
     installed.squawks = new FlightSquawkRules(ops);
     installed.passengers = new PassengerRules(ops);
+    installed.newLog = new NewLogRules(ops);
     installed.close = new FlightClose(ops, aircraft, pilots);
     AddFlightEntries(ops, installed);
     return installed;

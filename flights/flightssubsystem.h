@@ -7,6 +7,7 @@ class FlightClose;
 class FlightRules;
 class FlightSquawkRules;
 class LegRules;
+class NewLogRules;
 class PassengerRules;
 struct PilotsSubsystem;
 class TdmOps;
@@ -18,6 +19,7 @@ struct FlightsSubsystem {
     LegRules* legs = nullptr;
     FlightSquawkRules* squawks = nullptr;
     PassengerRules* passengers = nullptr;
+    NewLogRules* newLog = nullptr;
     FlightClose* close = nullptr;
 };
 

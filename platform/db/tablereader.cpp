@@ -498,6 +498,9 @@ QVariant Table::lookup(const QStringList& keyFields, const QVariantList& keyValu
         conditions << keyEquals(field(keyFields[i])->definition(), key, params);
     }
     Field* result = field(resultField);
+    if (result->kind() != Field::Kind::Data)
+        throw DbError(ErrorCode::General,
+                      QStringLiteral("%1.%2 is not stored: it cannot be looked up").arg(m_sqlName, resultField));
     QSqlQuery& q = m_connection->run(QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
                                          .arg(m_connection->dialect().selectColumn(result->definition()),
                                               Dialect::quoteIdent(m_sqlName), joinAnd(conditions)),

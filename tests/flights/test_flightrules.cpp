@@ -198,6 +198,22 @@ TEST_P(FlightRecords, PerDiemSummaryOfAFlight)
     EXPECT_TRUE(legs().field(QStringLiteral("PD_Dom_Hrs"))->isNull());
 }
 
+TEST_P(FlightRecords, TheLaunchTableShowsTheCrewByName)
+{
+    addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P9")}, {QStringLiteral("Last_Name"), QStringLiteral("Baker ")},
+                      {QStringLiteral("First_Name"), QStringLiteral("june")}});
+    Table& launch = ops->table(QStringLiteral("tblNewLog"));
+    launch.open();
+    launch.append();
+    launch.field(QStringLiteral("Leg"))->setValue(1);
+    launch.field(QStringLiteral("FO"))->setValue(QStringLiteral("P9"));
+    launch.post();
+    EXPECT_EQ(launch.field(QStringLiteral("Captain"))->asString(), QStringLiteral("Baker, j."));
+    EXPECT_TRUE(launch.field(QStringLiteral("FirstOfficer"))->isNull());
+    launch.close();
+    EXPECT_FALSE(ops->table(QStringLiteral("tblPilotLookup")).isActive()) << "closes with the launch table";
+}
+
 WG_BOTH_BACKENDS(FlightRecords);
 
 } // namespace
