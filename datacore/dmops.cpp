@@ -342,7 +342,11 @@ void TdmOps::CheckStickyEdit(db::Table& t)
         return;
     if (&t == &table(QStringLiteral("tblPilots")) && !CanModifyPilot(*this))
         return;
-    EditWithRetry(t, 2, true);
+    try {
+        EditWithRetry(t, 2, true);
+    } catch (const db::SilentAbort&) {
+        m_stickyMarks.remove(&t); // a rule refused the edit and has told why
+    }
 }
 
 void TdmOps::setItemsSource(db::DataSource* s)

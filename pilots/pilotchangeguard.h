@@ -11,7 +11,8 @@ class TdmOps;
 // other change to a pilot, his ratings, checks, logbook, shifts or per diem `CanModifyPilot`.
 // A refusal shows the permission message and leaves the record as it was. The flight close
 // writes every crew member's records under its own right, and the rules' own cascades run
-// under the right that started them, so neither is checked again.
+// under the right that started them, so neither is checked again. A pilot the user has just
+// added may be completed (ratings, checks) until the user moves to another pilot.
 class PilotChangeGuard : public QObject {
     Q_OBJECT
 public:
@@ -31,9 +32,12 @@ public:
 
 private:
     bool standsAside() const;
+    bool isNewPilot() const;
 
     TdmOps& m_ops;
     int m_suspensions = 0;
+    bool m_inserting = false;
+    QString m_newPilotNo;
 };
 
 } // namespace wg

@@ -139,7 +139,13 @@ bool PilotRules::tblPilotsCascadeDelete()
     // Every logbook entry goes, not only those the logbook filter shows.
     const TLogbookTag shown = m_ops.LogbookTag();
     m_ops.SetLogbookTag(TLogbookTag::ltAll);
-    const auto restore = qScopeGuard([this, shown] { m_ops.SetLogbookTag(shown); });
+    const auto restore = qScopeGuard([this, shown] {
+        try {
+            m_ops.SetLogbookTag(shown);
+        } catch (const std::exception&) {
+            // the filter is back; only the move to the first entry failed
+        }
+    });
     const PilotChangeGuard::Suspension checked(m_guard);
     QList<KeyReference> crew;
     for (QLatin1StringView seat : kCrewSeats)

@@ -255,6 +255,12 @@ TEST_P(PilotGroup, ErasingAPilotIsRefusedWhileALegNamesHimAndOtherwiseAllOrNothi
     addLogEntry(QStringLiteral("E2"), QDate(2024, 4, 2));
     rules.ratings->tblRatingsInsert();
     ratings().post();
+    rules.chkRides->tblChkRidesInsert();
+    chkRides().post();
+    rules.shifts->tblShiftLogInsert();
+    shifts().post();
+    rules.perDiem->tblPDLogInsert();
+    ops->table(QStringLiteral("tblPDLog")).post();
     addRow("FLTLEG", {{QStringLiteral("Leg_No"), QStringLiteral("L1")}, {QStringLiteral("ACM2"), QStringLiteral("P1")}});
 
     EXPECT_FALSE(rules.pilots->tblPilotsCascadeDelete());
@@ -273,7 +279,7 @@ TEST_P(PilotGroup, ErasingAPilotIsRefusedWhileALegNamesHimAndOtherwiseAllOrNothi
     EXPECT_EQ(countWhere("PILOTS", "Pilot_No", QStringLiteral("P1")), 1);
 
     EXPECT_TRUE(rules.pilots->tblPilotsCascadeDelete());
-    for (const char* table : {"PILOTS", "PILOTLOG", "RATINGS"})
+    for (const char* table : {"PILOTS", "PILOTLOG", "RATINGS", "CHKRIDES", "SHIFTLOG", "PDLOG"})
         EXPECT_EQ(countWhere(table, "Pilot_No", QStringLiteral("P1")), 0) << table << ": the initial entry too";
     EXPECT_EQ(ops->LogbookTag(), TLogbookTag::ltRecent) << "the logbook filter comes back";
 }
@@ -281,6 +287,9 @@ TEST_P(PilotGroup, ErasingAPilotIsRefusedWhileALegNamesHimAndOtherwiseAllOrNothi
 TEST_P(PilotGroup, AUserWhoMayModifyOnlyHimselfIsRefusedOnAnotherPilot)
 {
     addPilot(QStringLiteral("P2"), QStringLiteral("Baker"));
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P2")));
+    rules.ratings->tblRatingsInsert();
+    ratings().post();
     logIn(QStringLiteral("P1"), {Right::PLModS});
 
     ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
@@ -299,11 +308,13 @@ TEST_P(PilotGroup, AUserWhoMayModifyOnlyHimselfIsRefusedOnAnotherPilot)
         [&] { ops->pilotLog().tblPilotLogInsert(); },
         [&] { pilots().deleteRecord(); },
         [&] { pilots().append(); },
+        [&] { ratings().edit(); },
+        [&] { ratings().deleteRecord(); },
     };
     for (const auto& change : refused)
         EXPECT_THROW(change(), SilentAbort);
     EXPECT_FALSE(rules.pilots->tblPilotsCascadeDelete());
-    EXPECT_EQ(dialogs.texts().size(), 7);
+    EXPECT_EQ(dialogs.texts().size(), 9);
     for (const QString& text : dialogs.texts())
         EXPECT_EQ(text, QString::fromLatin1(kNoPermission));
     EXPECT_EQ(pilots().state(), Table::State::Browse);
@@ -315,6 +326,33 @@ TEST_P(PilotGroup, AUserWhoMayModifyOnlyHimselfIsRefusedOnAnotherPilot)
     ops->table(QStringLiteral("tblPilotLog")).post();
     ops->Closing = false;
     EXPECT_EQ(countWhere("PILOTLOG", "Pilot_No", QStringLiteral("P2")), 1);
+
+    logIn(QStringLiteral("P1"), {Right::PLModO});
+    ratings().edit();
+    ratings().field(QStringLiteral("Type"))->setValue(QStringLiteral("BE20"));
+    ratings().post();
+    EXPECT_EQ(countWhere("RATINGS", "Type", QStringLiteral("BE20")), 1) << "Modify Others may";
+}
+
+TEST_P(PilotGroup, APilotJustAddedMayBeCompletedByWhoAddedHim)
+{
+    logIn(QString(), {Right::PLIns});
+    pilots().append();
+    pilots().field(QStringLiteral("Pilot_No"))->setValue(QStringLiteral("P5"));
+    pilots().post();
+    rules.ratings->tblRatingsInsert();
+    ratings().post();
+    rules.chkRides->tblChkRidesInsert();
+    chkRides().post();
+    pilots().edit();
+    pilots().field(QStringLiteral("Last_Name"))->setValue(QStringLiteral("Evans"));
+    pilots().post();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(countWhere("RATINGS", "Pilot_No", QStringLiteral("P5")), 1);
+
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P5")));
+    EXPECT_THROW(pilots().edit(), SilentAbort) << "once he has moved on, the rights hold again";
 }
 
 TEST_P(PilotGroup, EveryPostRefreshesTheStampAndTheCurrencyMark)
