@@ -346,6 +346,8 @@ void TdmOps::CheckStickyEdit(db::Table& t)
         EditWithRetry(t, 2, true);
     } catch (const db::SilentAbort&) {
         m_stickyMarks.remove(&t); // a rule refused the edit and has told why
+    } catch (const db::RuleError&) {
+        m_stickyMarks.remove(&t); // a rule refuses edits here (a closed flight): browsing goes on
     }
 }
 

@@ -10,7 +10,7 @@ namespace wg {
 namespace {
 [[noreturn]] void unpaired()
 {
-    throw db::RuleError(QCoreApplication::translate("FlightClose", "On/Off Duty times must be entered in pairs."));
+    throw DutyRefusal(QCoreApplication::translate("FlightClose", "On/Off Duty times must be entered in pairs."));
 }
 } // namespace
 
@@ -25,7 +25,7 @@ void DutyPeriodTable::apply(const SeatDuty& seat)
         }
     if (!period) {
         if (m_periods.size() >= kMaxPeriods)
-            throw db::RuleError(QCoreApplication::translate("FlightClose", "Too many legs."));
+            throw DutyRefusal(QCoreApplication::translate("FlightClose", "Too many legs."));
         m_periods.append(DutyPeriod{seat.pilotNo});
         period = &m_periods.last();
     }

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "platform/db/dberror.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QTime>
 
 namespace wg {
+
+// Duty times that cannot be posted: told to the user as they are.
+class DutyRefusal : public db::RuleError {
+public:
+    using db::RuleError::RuleError;
+};
 
 // One crew member's duty period of a flight being closed, paired from the duty times of the
 // legs: the start in the zone of the leg where duty began, the end in that same zone.
@@ -34,7 +42,7 @@ struct SeatDuty {
 };
 
 // The duty periods of a flight, built seat by seat, leg by leg: an on-duty time opens a
-// crew member's period, an off-duty time closes it. Refuses (db::RuleError) unpaired times
+// crew member's period, an off-duty time closes it. Refuses (DutyRefusal) unpaired times
 // and more than 40 periods.
 class DutyPeriodTable {
 public:

@@ -116,6 +116,19 @@ FlightClose::FlightClose(TdmOps& ops, const AircraftSubsystem& aircraft, const P
 
 bool FlightClose::runPosting(const std::function<void()>& posting)
 {
+    // What the user typed is stored first, apart from the postings: a failed close keeps it.
+    try {
+        for (const char* name : {"tblFltLog", "tblFltLeg", "tblFltSqk", "tblPassenger"}) {
+            db::Table& t = m_ops.table(QString::fromLatin1(name));
+            if (t.isActive())
+                t.checkBrowseMode();
+        }
+    } catch (const db::RuleError& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
     if (!m_ops.OpenAircraftGroup(true)) {
         m_ops.OpenAircraftGroup(false);
         return false;
@@ -130,6 +143,11 @@ bool FlightClose::runPosting(const std::function<void()>& posting)
     for (const QString& name : walked)
         m_ops.table(name).disableControls();
     m_ops.Closing = true;
+    const auto restore = qScopeGuard([this, &walked] {
+        m_ops.Closing = false;
+        for (const QString& name : walked)
+            m_ops.table(name).enableControls();
+    });
     bool done = false;
     try {
         // The postings are added through the pilot and aircraft tables, which must show what
@@ -142,13 +160,25 @@ bool FlightClose::runPosting(const std::function<void()>& posting)
         UpdateCurSync(m_ops.table(QStringLiteral("tblCurSync")));
         transaction.commit();
         done = true;
-    } catch (const db::RuleError& e) {
+    } catch (const DutyRefusal& e) {
         ShowError(QString::fromUtf8(e.what()));
     } catch (const std::exception&) {
         // told by the caller
     }
-    m_aircraft.log->CloseAcftWorkTables();
-    m_ops.Closing = false;
+    // Put back whatever happens: none of this may stop the rest.
+    const auto quietly = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception&) {
+        }
+    };
+    quietly([this] { m_aircraft.log->CloseAcftWorkTables(); });
+    for (db::Table* t : std::exchange(m_reopenAfter, {}))
+        quietly([t] { t->open(); });
+    if (m_logbookTag) {
+        quietly([this] { m_ops.SetLogbookTag(*m_logbookTag); });
+        m_logbookTag.reset();
+    }
     // A record left in insert or edit by a failure is dropped first: moving a master would
     // post it. Then a rolled-back posting's records, still shown, give way to what is stored.
     const char* const touched[] = {"tblFltLog", "tblFltLeg", "tblFltSqk", "tblAircraft", "tblAcftLog", "tblAcftInsp",
@@ -156,16 +186,14 @@ bool FlightClose::runPosting(const std::function<void()>& posting)
     for (const char* name : touched) {
         db::Table& t = m_ops.table(QString::fromLatin1(name));
         if (t.isEditing())
-            t.cancel();
+            quietly([&t] { t.cancel(); });
     }
     if (!done)
         for (const char* name : touched) {
             db::Table& t = m_ops.table(QString::fromLatin1(name));
             if (t.isActive())
-                t.refresh();
+                quietly([&t] { t.refresh(); });
         }
-    for (const QString& name : walked)
-        m_ops.table(name).enableControls();
     return done;
 }
 
@@ -178,7 +206,6 @@ bool FlightClose::CloseFlightLog(bool interactive)
     const QString number = flight.field(FLIGHT::Log_No)->asString();
     dialogs().setWorkingCaption(tr("Closing flight # %1...").arg(number));
     dialogs().setWorkingStatus(tr("Opening files..."));
-    const db::Bookmark current = flight.bookmark();
     return runPosting([&] {
         dialogs().setWorkingStatus(tr("Building duty records..."));
         DutyPeriodTable duty;
@@ -266,8 +293,6 @@ bool FlightClose::CloseFlightLog(bool interactive)
         dialogs().setWorkingStatus(tr("Posting VOR check..."));
         postHobbsAndVor(flight, maxHobbs);
 
-        if (flight.bookmark() != current)
-            flight.gotoBookmark(current);
         editOrFail(flight);
         for (const auto& [prefix, counters] : {std::pair{"S_", &before}, std::pair{"E_", &after}})
             if (*counters)
@@ -385,26 +410,39 @@ void FlightClose::postHobbsAndVor(db::Table& flight, double maxHobbs)
 void FlightClose::voidPostings(db::Table& table, QLatin1StringView keyField, const QString& flightNo)
 {
     table.disableControls();
+    const auto enable = qScopeGuard([&table] { table.enableControls(); });
     db::Table* master = table.master();
     const QString masterFields = table.masterFields();
     const QString detailFields = table.detailFields();
     const QString filter = table.filter();
     const bool filtered = table.isFiltered();
-    const auto restore = qScopeGuard([&] {
-        table.close();
+    // Its own view back; opened again at once, or after the rollback when the voiding failed
+    // (a server runs no statement of a failed transaction).
+    const auto restoreView = [&] {
         table.setFilter(filter);
         table.setFiltered(filtered);
         table.setMaster(master, masterFields, detailFields);
+    };
+    try {
+        table.close();
+        table.setMaster(nullptr, QString());
+        table.setFilter(db::filterEquals(keyField, flightNo));
+        table.setFiltered(true);
         table.open();
-        table.enableControls();
-    });
-    table.close();
-    table.setMaster(nullptr, QString());
-    table.setFilter(db::filterEquals(keyField, flightNo));
-    table.setFiltered(true);
-    table.open();
-    for (table.first(); !table.isEmpty(); table.first())
-        table.deleteRecord();
+        for (table.first(); !table.isEmpty(); table.first())
+            table.deleteRecord();
+        table.close();
+        restoreView();
+        table.open();
+    } catch (...) {
+        try {
+            table.close();
+        } catch (const std::exception&) {
+        }
+        restoreView();
+        m_reopenAfter.append(&table);
+        throw;
+    }
 }
 
 bool FlightClose::ReopenFlightLog()
@@ -422,9 +460,8 @@ bool FlightClose::ReopenFlightLog()
             {"tblPilotLog", PILOTLOG::FltLog_No, QT_TRANSLATE_NOOP("FlightClose", "Voiding pilot logbook postings...")},
             {"tblPDLog", PDLOG::Log_No, QT_TRANSLATE_NOOP("FlightClose", "Voiding per diem postings...")},
         };
-        const TLogbookTag shown = m_ops.LogbookTag();
+        m_logbookTag = m_ops.LogbookTag(); // given back after the transaction
         m_ops.SetLogbookTag(TLogbookTag::ltAll);
-        const auto restoreTag = qScopeGuard([this, shown] { m_ops.SetLogbookTag(shown); });
         for (const auto& [table, key, status] : postings) {
             dialogs().setWorkingStatus(tr(status));
             voidPostings(m_ops.table(QString::fromLatin1(table)), key, number);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aircraft/aircraftsubsystem.h"
+#include "datacore/dmops.h"
 #include "pilots/pilotssubsystem.h"
 
 #include <QObject>
@@ -66,6 +67,9 @@ private:
     TdmOps& m_ops;
     AircraftSubsystem m_aircraft;
     PilotsSubsystem m_pilots;
+    // What a reopen gives back once its transaction has ended.
+    QList<db::Table*> m_reopenAfter;
+    std::optional<TLogbookTag> m_logbookTag;
 };
 
 } // namespace wg

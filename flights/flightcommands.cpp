@@ -16,8 +16,8 @@ namespace {
 QString tr(const char* text) { return QCoreApplication::translate("FlightCommands", text); }
 
 // Runs one of the two operations on the named flight or, with --all, on every flight.
-void run(TdmOps& ops, const cli::Invocation& call, const std::function<bool()>& one, const std::function<int()>& all,
-         const char* doneAll)
+void run(TdmOps& ops, const cli::Invocation& call, bool closes, const std::function<bool()>& one,
+         const std::function<int()>& all, const char* doneAll)
 {
     const bool everyFlight = call.arguments.isSet(QStringLiteral("all"));
     const QString number = call.arguments.positional(0);
@@ -33,8 +33,11 @@ void run(TdmOps& ops, const cli::Invocation& call, const std::function<bool()>& 
         call.out << tr(doneAll).arg(all()) << '\n';
         return;
     }
-    if (!ops.table(QStringLiteral("tblFltLog")).locate(tbl::FLIGHT::Log_No, number))
+    db::Table& flight = ops.table(QStringLiteral("tblFltLog"));
+    if (!flight.locate(tbl::FLIGHT::Log_No, number))
         throw std::runtime_error(tr("there is no flight %1").arg(number).toStdString());
+    if (flight.field(tbl::FLIGHT::Closed)->asBoolean() == closes)
+        throw std::runtime_error((closes ? tr("flight %1 is closed already") : tr("flight %1 is open")).arg(number).toStdString());
     if (!one())
         throw db::SilentAbort(); // the reason is told
 }
@@ -53,7 +56,7 @@ void InstallFlightCommands(TdmOps& ops, FlightClose& close, cli::CommandSet& com
            "airframe-log, per diem and squawk postings and the flight's closed mark, all in one transaction. The "
            "questions of the close are answered Yes unless --no is given."),
         kOptions, 0, 1, cli::Command::Data::Opened, [&ops, &close](const cli::Invocation& call) {
-            run(ops, call, [&close] { return close.CloseFlight(); }, [&close] { return close.CloseAllFlights(); },
+            run(ops, call, true, [&close] { return close.CloseFlight(); }, [&close] { return close.CloseAllFlights(); },
                 QT_TRANSLATE_NOOP("FlightCommands", "Closed %1 flights."));
         }});
     commands.add(cli::Command{
@@ -62,7 +65,7 @@ void InstallFlightCommands(TdmOps& ops, FlightClose& close, cli::CommandSet& com
            "per diem postings (the squawks stay) in one transaction. The questions are answered Yes unless --no is "
            "given."),
         kOptions, 0, 1, cli::Command::Data::Opened, [&ops, &close](const cli::Invocation& call) {
-            run(ops, call, [&close] { return close.ReopenFlight(); }, [&close] { return close.ReopenAllFlights(); },
+            run(ops, call, false, [&close] { return close.ReopenFlight(); }, [&close] { return close.ReopenAllFlights(); },
                 QT_TRANSLATE_NOOP("FlightCommands", "Opened %1 flights."));
         }});
 }

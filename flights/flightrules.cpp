@@ -128,10 +128,16 @@ void FlightRules::customerChanged()
     BusyCursor busy;
     legs.disableControls();
     const auto restore = qScopeGuard([&legs] { legs.enableControls(); });
-    for (legs.first(); !legs.eof(); legs.next()) {
-        legs.edit();
-        legs.field(FLTLEG::Customer_No)->setValue(number);
-        legs.post();
+    try {
+        for (legs.first(); !legs.eof(); legs.next()) {
+            legs.edit();
+            legs.field(FLTLEG::Customer_No)->setValue(number);
+            legs.post();
+        }
+    } catch (...) {
+        if (legs.isEditing())
+            legs.cancel();
+        throw;
     }
 }
 

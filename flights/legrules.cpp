@@ -105,10 +105,13 @@ LegRules::LegRules(TdmOps& ops)
     for (const FuelFields* fuel : {&kFuel, &kBaseFuel})
         for (QLatin1StringView name : {fuel->quantity, fuel->cost, fuel->price})
             m_legs.field(name)->onChange = [this, fuel](db::Field& changed) { CalcFuelPrice(m_ops, changed, *fuel); };
-    for (const auto& [leg, suffix] : kDutyFields)
-        m_legs.field(leg)->onChange = [suffix](db::Field& changed) {
-            for (const QString& seat : LegSeatPrefixes())
-                changed.table().field(seat + QString::fromLatin1(suffix))->setValue(changed.value());
+    // Any change of the leg's duty times copies all four of them to every seat.
+    for (const auto& duty : kDutyFields)
+        m_legs.field(duty.first)->onChange = [](db::Field& changed) {
+            db::Table& legs = changed.table();
+            for (const auto& [from, to] : kDutyFields)
+                for (const QString& seat : LegSeatPrefixes())
+                    legs.field(seat + QString::fromLatin1(to))->setValue(legs.field(from)->value());
         };
 }
 

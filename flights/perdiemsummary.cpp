@@ -58,8 +58,9 @@ bool CalcPerDiemSummary(TdmOps& ops)
         rows.append({hours, intl});
         (intl ? international : domestic) += hours;
     };
+    bool first = true;
     for (legs.first(); !legs.eof(); legs.next()) {
-        if (rows.isEmpty() && route.isEmpty()) {
+        if (std::exchange(first, false)) {
             tripDate = legs.field(FLTLEG::Dep_Date)->asDate();
             route = legs.field(FLTLEG::From)->asString().trimmed() + QLatin1Char('-') + legs.field(FLTLEG::To)->asString().trimmed();
             start = dutyMoment(legs, FLTLEG::On_Date, FLTLEG::On_Time, FLTLEG::Out_TS);
@@ -72,7 +73,7 @@ bool CalcPerDiemSummary(TdmOps& ops)
         end = dutyMoment(legs, FLTLEG::Off_Date, FLTLEG::Off_Time, FLTLEG::In_TS);
         overnight += legs.field(FLTLEG::PD_Overnights)->asInteger() * legs.field(FLTLEG::PD_Ov_Rate)->asFloat();
     }
-    if (!route.isEmpty())
+    if (!first)
         closeLeg();
 
     qsizetype row = 0;
