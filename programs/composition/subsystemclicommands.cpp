@@ -1,6 +1,7 @@
 #include "subsystemclicommands.h"
 
 #include "subsystemrules.h"
+#include "currency/currencycommands.h"
 #include "flights/flightcommands.h"
 #include "shell/datacommands.h"
 
@@ -10,6 +11,7 @@ void InstallCliCommands(TdmOps& ops, const SubsystemRules& rules, cli::CommandSe
 {
     InstallDataCommands(ops, commands);
     InstallFlightCommands(ops, *rules.flights.close, commands);
+    InstallCurrencyCommands(ops, *rules.currency, commands);
 }
 
 } // namespace wg

@@ -1,5 +1,6 @@
 #include "subsystemrules.h"
 
+#include "currency/dmcurrency.h"
 #include "lists/airportrules.h"
 
 namespace wg {
@@ -11,6 +12,7 @@ SubsystemRules InstallRules(TdmOps& ops)
     rules.aircraft = InstallAircraftRules(ops);
     rules.pilots = InstallPilotRules(ops);
     rules.flights = InstallFlightRules(ops, rules.aircraft, rules.pilots);
+    rules.currency = new TdmCurrency(ops);
     return rules;
 }
 

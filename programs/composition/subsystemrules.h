@@ -7,6 +7,7 @@
 namespace wg {
 
 class AirportRules;
+class TdmCurrency;
 class TdmOps;
 
 // The rules objects of every subsystem, owned by the data module they are installed on.
@@ -15,6 +16,7 @@ struct SubsystemRules {
     AircraftSubsystem aircraft;
     PilotsSubsystem pilots;
     FlightsSubsystem flights;
+    TdmCurrency* currency = nullptr;
 };
 
 // The composition root of the rules: each subsystem installs its rules on the module. This
