@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QScopeGuard>
+#include <memory>
+#include <vector>
 
 namespace wg {
 
@@ -110,98 +112,128 @@ bool TdmCurrency::CompileCurrency(int zone, Mode mode, bool skipLogbook, const Q
     return true;
 }
 
+namespace {
+struct RatingLine {
+    QString category, cls, type;
+    QVariant checkDue;
+};
+
+// One active pilot's figures while the compile reads every table once.
+struct PilotState {
+    PilotState(const ActivePilot& p, const CurrencyPeriods& periods)
+        : pilot(p)
+        , figures(periods)
+        , limit(int(p.max24h * 60))
+    {
+    }
+    ActivePilot pilot;
+    PilotCurrency figures;
+    LimitWalk limit;
+    QDate checkDue;
+    QList<RatingLine> ratings;
+};
+} // namespace
+
 void TdmCurrency::compile(int zone, Mode mode, bool skipLogbook, const QDateTime& asOf)
 {
     BusyCursor busy;
     Progress progress(tr("Compiling currency & limitations information..."));
     db::Connection& data = *m_ops.adcOps();
     db::Connection& session = m_ops.adcSession();
-    const TOptionsRec& options = Options();
-    const CurrencyPeriods periods(TDateTime::fromQt(asOf), options);
+    const CurrencyPeriods periods(TDateTime::fromQt(asOf), Options());
     const auto zulu = [zone](TDateTime local) { return AddZoneHours(zone, local); };
     const auto local = [zone](const QVariant& zuluMoment) {
         const TDateTime m = momentOf(zuluMoment);
         return m.isNull() ? m : AddZoneHours(-zone, m);
     };
     const TDateTime e = periods.dayEnd();
+    const bool full = mode == Mode::Full;
     const QHash<QString, CurrencyAircraft> aircraft = fleet(data);
-    const QList<ActivePilot> pilots = activePilots(data);
 
-    const FieldReader logbook(data, PILOTLOG::TableName,
-                              {PILOTLOG::Out_TS, PILOTLOG::In_TS, PILOTLOG::Type_Of_Time, PILOTLOG::Day_TO, PILOTLOG::Day_Ldg,
-                               PILOTLOG::Nit_TO, PILOTLOG::Nit_Ldg, PILOTLOG::Apch, PILOTLOG::Hold, PILOTLOG::Acft_No},
-                              QStringLiteral("WHERE Pilot_No = ? AND Out_TS > ? AND Out_TS < ? "
-                                             "ORDER BY Dep_Date DESC, Time_Out DESC, WG_ROWID DESC"));
-    const FieldReader limitEntries(data, PILOTLOG::TableName, {PILOTLOG::Out_TS, PILOTLOG::In_TS, PILOTLOG::Type_Of_Time},
-                                   QStringLiteral("WHERE Pilot_No = ? AND In_TS > ? AND Out_TS < ? "
-                                                  "ORDER BY Dep_Date DESC, Time_Out DESC, WG_ROWID DESC"));
-    const FieldReader shifts(data, SHIFTLOG::TableName, {SHIFTLOG::On_Duty, SHIFTLOG::Off_Duty},
-                             QStringLiteral("WHERE Pilot_No = ? AND Off_Duty > ? AND On_Duty < ? "
-                                            "ORDER BY On_Date, On_Time, WG_ROWID"));
-    const FieldReader chkRides(data, CHKRIDES::TableName, {CHKRIDES::Check_Due}, QStringLiteral("WHERE Pilot_No = ?"));
-    const FieldReader ratings(data, RATINGS::TableName, {RATINGS::Category, RATINGS::Class, RATINGS::Type, RATINGS::Check_Due},
-                              QStringLiteral("WHERE Pilot_No = ? ORDER BY WG_ROWID"));
+    // Every active pilot's accumulators, in pilot order; each table is then read once.
+    std::vector<std::unique_ptr<PilotState>> states;
+    QHash<QString, PilotState*> byNumber;
+    for (const ActivePilot& pilot : activePilots(data)) {
+        states.push_back(std::make_unique<PilotState>(pilot, periods));
+        byNumber.insert(pilot.number.trimmed(), states.back().get());
+    }
+    const auto stateOf = [&byNumber](const QVariant& number) { return byNumber.value(number.toString().trimmed()); };
 
-    db::schema::zapTable(session, QStringLiteral("CURRENCY"));
+    // The logbook newest first, back to a day before the scan start, up to the day's end.
+    if (!skipLogbook || full) {
+        const TDateTime scanStart = periods.scanStart();
+        FieldReader(data, PILOTLOG::TableName,
+                    {PILOTLOG::Pilot_No, PILOTLOG::Out_TS, PILOTLOG::In_TS, PILOTLOG::Type_Of_Time, PILOTLOG::Day_TO,
+                     PILOTLOG::Day_Ldg, PILOTLOG::Nit_TO, PILOTLOG::Nit_Ldg, PILOTLOG::Apch, PILOTLOG::Hold, PILOTLOG::Acft_No},
+                    QStringLiteral("WHERE Out_TS > ? AND Out_TS < ? ORDER BY Dep_Date DESC, Time_Out DESC, WG_ROWID DESC"))
+            .forEach({stored(zulu(scanStart).addDays(-1)), stored(zulu(e))}, [&](const QVariantList& v) {
+                PilotState* state = stateOf(v[0]);
+                if (!state)
+                    return;
+                CurrencyLogEntry entry;
+                entry.out = local(v[1]);
+                entry.in = local(v[2]);
+                entry.blockTime = Is135Time(v[3].toString());
+                entry.landings = {v[4].toInt(), v[5].toInt(), v[6].toInt(), v[7].toInt()};
+                entry.approaches = {v[8].toInt(), v[9].toInt()};
+                entry.aircraft = aircraft.value(v[10].toString().trimmed());
+                if (!skipLogbook)
+                    state->figures.addLogEntry(entry);
+                if (full && entry.in > scanStart)
+                    state->limit.add(entry);
+            });
+    }
+    // The shifts that end after the start of the month or quarter and begin before its end.
+    if (full) {
+        const PeriodRange& month = periods[CurrencyPeriod::Month];
+        const PeriodRange& quarter = periods[CurrencyPeriod::Quarter];
+        FieldReader(data, SHIFTLOG::TableName, {SHIFTLOG::Pilot_No, SHIFTLOG::On_Duty, SHIFTLOG::Off_Duty},
+                    QStringLiteral("WHERE Off_Duty > ? AND On_Duty < ? ORDER BY On_Date, On_Time, WG_ROWID"))
+            .forEach({stored(zulu(std::min(month.start, quarter.start))), stored(zulu(std::max(month.end, quarter.end)))},
+                     [&](const QVariantList& v) {
+                         if (PilotState* state = stateOf(v[0]))
+                             state->figures.addShift({local(v[1]), local(v[2])});
+                     });
+    }
+    // The earliest check ride due; a check without a due date has nothing to fall due.
+    FieldReader(data, CHKRIDES::TableName, {CHKRIDES::Pilot_No, CHKRIDES::Check_Due}).forEach({}, [&](const QVariantList& v) {
+        PilotState* state = stateOf(v[0]);
+        const QDate due = v[1].toDate();
+        if (state && due.isValid() && (!state->checkDue.isValid() || due < state->checkDue))
+            state->checkDue = due;
+    });
+    FieldReader(data, RATINGS::TableName, {RATINGS::Pilot_No, RATINGS::Category, RATINGS::Class, RATINGS::Type, RATINGS::Check_Due},
+                QStringLiteral("ORDER BY WG_ROWID"))
+        .forEach({}, [&](const QVariantList& v) {
+            if (PilotState* state = stateOf(v[0]))
+                state->ratings.append({v[1].toString().trimmed(), v[2].toString().trimmed(), v[3].toString().trimmed(), v[4]});
+        });
+
     const QList<db::FieldDef> outFields = fieldsOf(session, QStringLiteral("CURRENCY"));
-    db::RowInserter out(session, QStringLiteral("CURRENCY"), outFields);
     QHash<QString, qsizetype> column;
     for (qsizetype i = 0; i < outFields.size(); ++i)
         column.insert(outFields[i].name.toUpper(), i);
-
-    const QVariant scanFrom = stored(zulu(periods.scanStart()).addDays(-1));
-    const QVariant dayEndZulu = stored(zulu(e));
-    const PeriodRange& month = periods[CurrencyPeriod::Month];
-    const PeriodRange& quarter = periods[CurrencyPeriod::Quarter];
-    const QVariant restFrom = stored(zulu(std::min(month.start, quarter.start)));
-    const QVariant restTo = stored(zulu(std::max(month.end, quarter.end)));
-
+    db::Transaction transaction(session);
+    db::schema::zapTable(session, QStringLiteral("CURRENCY"));
+    db::RowInserter out(session, QStringLiteral("CURRENCY"), outFields);
     int index = 0;
-    for (const ActivePilot& pilot : pilots) {
-        progress.pilot(index++, int(pilots.size()), pilot.lastName);
-        PilotCurrency figures(periods);
-        const auto entryOf = [&](const QVariantList& v) {
-            CurrencyLogEntry entry;
-            entry.out = local(v[0]);
-            entry.in = local(v[1]);
-            entry.blockTime = Is135Time(v[2].toString());
-            return entry;
-        };
-        if (!skipLogbook)
-            logbook.forEach({pilot.number, scanFrom, dayEndZulu}, [&](const QVariantList& v) {
-                CurrencyLogEntry entry = entryOf(v);
-                entry.landings = {v[3].toInt(), v[4].toInt(), v[5].toInt(), v[6].toInt()};
-                entry.approaches = {v[7].toInt(), v[8].toInt()};
-                entry.aircraft = aircraft.value(v[9].toString().trimmed());
-                figures.addLogEntry(entry);
-            });
+    for (const auto& state : states) {
+        const ActivePilot& pilot = state->pilot;
+        PilotCurrency& figures = state->figures;
+        progress.pilot(index++, int(states.size()), pilot.lastName);
         QVariant limitedAfter, unrestrictedAfter;
-        if (mode == Mode::Full) {
-            QList<DutySpan> spans;
-            shifts.forEach({pilot.number, restFrom, restTo},
-                           [&](const QVariantList& v) { spans.append({local(v[0]), local(v[1])}); });
-            figures.countRest(spans);
+        if (full) {
+            figures.finishRests();
             LimitMoments moments{e.addSeconds(-24 * 3600), e.addSeconds(-24 * 3600)};
-            if (pilot.max24h <= 1) {
+            if (pilot.max24h <= 1)
                 ShowWarning(tr("Block Time Limit field (see Pilot Log) for [%1] contains an invalid value. Currency "
                                "calculations may be affected.")
                                 .arg(pilot.lastName.trimmed()));
-            } else {
-                QList<CurrencyLogEntry> recent;
-                limitEntries.forEach({pilot.number, stored(zulu(periods.scanStart())), dayEndZulu},
-                                     [&](const QVariantList& v) { recent.append(entryOf(v)); });
-                moments = CalcLimitMoments(recent, int(pilot.max24h * 60), e);
-            }
+            else
+                moments = state->limit.moments(e);
             limitedAfter = moments.limitedAfter.toQt();
             unrestrictedAfter = moments.unrestrictedAfter.toQt();
         }
-        // The earliest check ride due; a check without a due date has nothing to fall due.
-        QDate checkDue;
-        chkRides.forEach({pilot.number}, [&checkDue](const QVariantList& v) {
-            const QDate due = v[0].toDate();
-            if (due.isValid() && (!checkDue.isValid() || due < checkDue))
-                checkDue = due;
-        });
 
         QVariantList row(outFields.size());
         const auto set = [&](const char* name, const QVariant& value) { row[column.value(QString::fromLatin1(name).toUpper())] = value; };
@@ -221,9 +253,10 @@ void TdmCurrency::compile(int zone, Mode mode, bool skipLogbook, const QDateTime
         set("Max24H", int(pilot.max24h));
         set("LimitedAfter", limitedAfter);
         set("UnrestrictedAfter", unrestrictedAfter);
-        set("ChkDue", checkDue.isValid() ? QVariant(checkDue) : QVariant());
+        set("ChkDue", state->checkDue.isValid() ? QVariant(state->checkDue) : QVariant());
+        const QString all = QStringLiteral("(all)");
         const auto line = [&](const QString& category, const QString& cls, const QString& type, const QVariant& due) {
-            const QString key = type == QLatin1String("(all)") ? PilotCurrency::kNonSpecific : type.toUpper();
+            const QString key = type == all ? PilotCurrency::kNonSpecific : type.toUpper();
             const auto l = figures.landings.counts(category.toUpper(), cls.toUpper(), key);
             const auto a = figures.approaches.counts(category.toUpper(), cls.toUpper(), key);
             set("Category", category);
@@ -238,21 +271,19 @@ void TdmCurrency::compile(int zone, Mode mode, bool skipLogbook, const QDateTime
             set("Hold", a[1]);
             out.insert(row);
         };
-        const QString all = QStringLiteral("(all)");
         line(QStringLiteral("AIR"), QStringLiteral("SEL"), all, {});
         line(QStringLiteral("AIR"), QStringLiteral("MEL"), all, {});
-        ratings.forEach({pilot.number}, [&](const QVariantList& v) {
-            const QString category = v[0].toString().trimmed();
-            const QString cls = v[1].toString().trimmed();
-            const QString type = v[2].toString().trimmed();
-            if (!type.isEmpty())
-                line(category, cls, type, v[3]);
-            else if (!(category.toUpper() == QLatin1String("AIR")
-                       && (cls.toUpper() == QLatin1String("SEL") || cls.toUpper() == QLatin1String("MEL"))))
-                line(category, cls, all, {});
-        });
+        for (const RatingLine& rating : state->ratings) {
+            const bool airplane = rating.category.toUpper() == QLatin1String("AIR")
+                                  && (rating.cls.toUpper() == QLatin1String("SEL") || rating.cls.toUpper() == QLatin1String("MEL"));
+            if (!rating.type.isEmpty())
+                line(rating.category, rating.cls, rating.type, rating.checkDue);
+            else if (!airplane)
+                line(rating.category, rating.cls, all, {});
+        }
     }
     out.finish();
+    transaction.commit();
 }
 
 void TdmCurrency::CompileChecksDue()

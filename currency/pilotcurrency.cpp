@@ -35,45 +35,52 @@ void PilotCurrency::addLogEntry(const CurrencyLogEntry& entry)
     }
 }
 
-void PilotCurrency::countRest(const QList<DutySpan>& shifts)
+void PilotCurrency::addShift(const DutySpan& shift)
 {
-    const auto count = [&shifts](const PeriodRange& period) {
-        int rests = 0;
-        TDateTime mark = period.start;
-        for (const DutySpan& shift : shifts)
-            rests += int(RestBeforeShift(mark, period.end, shift.off, shift.on) / 24.0);
-        if (mark < period.end)
-            rests += int(TenthsBetween(period.end, mark) / 24.0);
-        return rests;
+    const auto count = [&shift](const PeriodRange& period, TDateTime& mark) {
+        return int(RestBeforeShift(mark, period.end, shift.off, shift.on) / 24.0);
     };
-    restMonth = count(m_periods[CurrencyPeriod::Month]);
-    restQuarter = count(m_periods[CurrencyPeriod::Quarter]);
+    restMonth += count(m_periods[CurrencyPeriod::Month], m_monthMark);
+    restQuarter += count(m_periods[CurrencyPeriod::Quarter], m_quarterMark);
 }
 
-LimitMoments CalcLimitMoments(const QList<CurrencyLogEntry>& newestFirst, int limitMinutes, TDateTime dayEnd)
+void PilotCurrency::finishRests()
 {
-    const TDateTime start = dayEnd.addSeconds(-24 * 3600);
-    if (newestFirst.isEmpty())
-        return {start, start};
-    const TDateTime windowEnd = newestFirst.first().in;
-    const TDateTime windowStart = windowEnd.addSeconds(-24 * 3600);
-    int sum = 0;
-    std::optional<TDateTime> earliestOut;
-    for (const CurrencyLogEntry& entry : newestFirst) {
-        if (sum >= limitMinutes)
-            break;
-        if (!entry.blockTime)
-            continue;
-        if (entry.in < windowStart)
-            break;
-        earliestOut = entry.out;
-        sum += OverlapMinutes(windowStart, windowEnd, entry.out, entry.in);
+    const auto count = [](const PeriodRange& period, TDateTime mark) {
+        return mark < period.end ? int(TenthsBetween(period.end, mark) / 24.0) : 0;
+    };
+    restMonth += count(m_periods[CurrencyPeriod::Month], m_monthMark);
+    restQuarter += count(m_periods[CurrencyPeriod::Quarter], m_quarterMark);
+}
+
+void LimitWalk::add(const CurrencyLogEntry& entry)
+{
+    if (!m_started) {
+        m_started = true;
+        m_windowEnd = entry.in;
+        m_windowStart = entry.in.addSeconds(-24 * 3600);
     }
-    const TDateTime from = earliestOut ? std::max(*earliestOut, windowStart) : windowStart;
+    if (m_done || m_sum >= m_limit || !entry.blockTime)
+        return;
+    if (entry.in < m_windowStart) {
+        m_done = true;
+        return;
+    }
+    m_earliestOut = entry.out;
+    m_sum += OverlapMinutes(m_windowStart, m_windowEnd, entry.out, entry.in);
+}
+
+LimitMoments LimitWalk::moments(TDateTime dayEnd) const
+{
+    if (!m_started) {
+        const TDateTime start = dayEnd.addSeconds(-24 * 3600);
+        return {start, start};
+    }
+    const TDateTime from = m_earliestOut ? std::max(*m_earliestOut, m_windowStart) : m_windowStart;
     TDateTime limited = from.addSeconds(24 * 3600);
-    if (sum < limitMinutes)
-        limited = limited.addSeconds(-60 * qint64(limitMinutes - sum));
-    return {limited, limited.addSeconds(60 * qint64(1440 - limitMinutes))};
+    if (m_sum < m_limit)
+        limited = limited.addSeconds(-60 * qint64(m_limit - m_sum));
+    return {limited, limited.addSeconds(60 * qint64(1440 - m_limit))};
 }
 
 } // namespace wg

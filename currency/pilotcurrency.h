@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace wg {
 
@@ -45,13 +46,17 @@ public:
 
     explicit PilotCurrency(const CurrencyPeriods& periods)
         : m_periods(periods)
+        , m_monthMark(periods[CurrencyPeriod::Month].start)
+        , m_quarterMark(periods[CurrencyPeriod::Quarter].start)
     {
     }
 
-    // Block minutes in each period, landings and approaches by aircraft key.
+    // Block minutes in each period, landings and approaches by aircraft key; entries newest first.
     void addLogEntry(const CurrencyLogEntry& entry);
-    // The whole 24-hour rests in the month and the quarter, from the shifts in time order.
-    void countRest(const QList<DutySpan>& shifts);
+    // The whole 24-hour rests in the month and the quarter: the shifts in time order, then
+    // finishRests for the rest after the last one.
+    void addShift(const DutySpan& shift);
+    void finishRests();
 
     std::array<int, kBlockPeriodCount> blockMinutes{};
     KeyedCounts<4> landings;
@@ -61,11 +66,31 @@ public:
 
 private:
     const CurrencyPeriods& m_periods;
+    TDateTime m_monthMark;
+    TDateTime m_quarterMark;
 };
 
-// When the pilot may fly again under his 24-hour block limit: entries newest first, those
-// that end after the scan start and begin before the day's end; the limit in minutes (more
-// than 60). Without entries both moments are 24 hours before the day's end.
-LimitMoments CalcLimitMoments(const QList<CurrencyLogEntry>& newestFirst, int limitMinutes, TDateTime dayEnd);
+// When a pilot may fly again under his 24-hour block limit, walked over his logbook entries
+// newest first (those that end after the scan start and begin before the day's end).
+class LimitWalk {
+public:
+    // The limit in minutes (a limit of an hour or less is not valid and is not walked).
+    explicit LimitWalk(int limitMinutes)
+        : m_limit(limitMinutes)
+    {
+    }
+    void add(const CurrencyLogEntry& entry);
+    // Without entries both moments are 24 hours before the day's end.
+    LimitMoments moments(TDateTime dayEnd) const;
+
+private:
+    int m_limit;
+    bool m_started = false;
+    bool m_done = false;
+    TDateTime m_windowStart;
+    TDateTime m_windowEnd;
+    int m_sum = 0;
+    std::optional<TDateTime> m_earliestOut;
+};
 
 } // namespace wg

@@ -66,7 +66,9 @@ TEST(PilotCurrency, CountsBlockLandingsAndRests)
         const TDateTime firstOff = at(2024, 4, 10, 18);
         const TDateTime nextOn = firstOff.addSeconds(qint64(c.hoursOff * 3600));
         // On duty from the start of the month to the first shift's end, and again to the end.
-        p.countRest({{at(2024, 4, 1), firstOff}, {nextOn, at(2024, 4, 30, 23, 59)}});
+        p.addShift({at(2024, 4, 1), firstOff});
+        p.addShift({nextOn, at(2024, 4, 30, 23, 59)});
+        p.finishRests();
         EXPECT_EQ(p.restMonth, c.rests);
     }
 }
@@ -74,13 +76,15 @@ TEST(PilotCurrency, CountsBlockLandingsAndRests)
 TEST(LimitMoments, TheWorkedExample)
 {
     const CurrencyAircraft any;
-    const QList<CurrencyLogEntry> newestFirst{{at(2024, 3, 5, 13), at(2024, 3, 5, 18), true, {}, {}, any},
-                                              {at(2024, 3, 5, 8), at(2024, 3, 5, 12), true, {}, {}, any}};
-    const LimitMoments m = CalcLimitMoments(newestFirst, 600, TDateTime::fromParts(QDate(2024, 3, 5), QTime(23, 59, 59)));
+    const TDateTime dayEnd = TDateTime::fromParts(QDate(2024, 3, 5), QTime(23, 59, 59));
+    LimitWalk walk(600);
+    walk.add({at(2024, 3, 5, 13), at(2024, 3, 5, 18), true, {}, {}, any});
+    walk.add({at(2024, 3, 5, 8), at(2024, 3, 5, 12), true, {}, {}, any});
+    walk.add({at(2024, 3, 4, 7), at(2024, 3, 4, 9), true, {}, {}, any}); // before the window
+    const LimitMoments m = walk.moments(dayEnd);
     EXPECT_EQ(m.limitedAfter, at(2024, 3, 6, 7));
     EXPECT_EQ(m.unrestrictedAfter, at(2024, 3, 6, 21));
-    const LimitMoments none = CalcLimitMoments({}, 600, TDateTime::fromParts(QDate(2024, 3, 5), QTime(23, 59, 59)));
-    EXPECT_EQ(none.limitedAfter, TDateTime::fromParts(QDate(2024, 3, 4), QTime(23, 59, 59)));
+    EXPECT_EQ(LimitWalk(600).moments(dayEnd).limitedAfter, TDateTime::fromParts(QDate(2024, 3, 4), QTime(23, 59, 59)));
 }
 
 // Pilots P1 (limit 8 hours) and P2 (no valid limit), aircraft C1 (a Caravan that needs a type
