@@ -157,6 +157,17 @@ TEST_F(WgcliProgram, FlightsCloseAndReopenHeadless)
     EXPECT_EQ(wgcli({QStringLiteral("export"), QStringLiteral("PILOTLOG")}).out.count(QLatin1Char('\n')), 1);
     EXPECT_EQ(wgcli({QStringLiteral("close"), QStringLiteral("F9")}).errors.value(0), QStringLiteral("wgcli: there is no flight F9"));
     EXPECT_EQ(wgcli({QStringLiteral("close")}).status, 2);
+
+    ASSERT_EQ(wgcli({QStringLiteral("close"), QStringLiteral("F1")}).status, 0);
+    const Result currency = wgcli({QStringLiteral("currency"), QStringLiteral("--as-of"), QStringLiteral("2099-01-01 00:00"),
+                                   QStringLiteral("--zone"), QStringLiteral("0"), QStringLiteral("--mode"), QStringLiteral("1")});
+    EXPECT_EQ(currency.status, 0) << currency.errors.join(QLatin1Char('|')).toStdString();
+    const QStringList lines = currency.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << "the header and P1's two lines";
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Cur_No,Pilot_No,Last_Name,")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,P1,"))) << lines[1].toStdString();
+    EXPECT_EQ(wgcli({QStringLiteral("currency"), QStringLiteral("--zone"), QStringLiteral("0")}).status, 2) << "no moment";
+    EXPECT_EQ(wgcli({QStringLiteral("checks-due")}).out.count(QLatin1Char('\n')), 1) << "the header: nothing is due";
 }
 
 } // namespace
