@@ -62,7 +62,12 @@ TEST(DutyPeriods, PairTheTimesOfEachCrewMember)
     DutyPeriodTable crowded;
     for (int pilot = 0; pilot < DutyPeriodTable::kMaxPeriods; ++pilot)
         crowded.apply({QStringLiteral("P%1").arg(pilot)});
-    EXPECT_THROW(crowded.apply({QStringLiteral("P99")}), RuleError) << "Too many legs.";
+    try {
+        crowded.apply({QStringLiteral("P99")});
+        ADD_FAILURE() << "a 41st period";
+    } catch (const DutyRefusal& e) {
+        EXPECT_STREQ(e.what(), "Too many legs.");
+    }
 }
 
 // Flight F1: three legs of A1, captain P1 on duty on leg 1 in zone 5 and off on leg 3 in
@@ -299,6 +304,9 @@ TEST_P(FlightClosing, AFailureAtAnyStepLeavesEveryTableAsItWas)
         const QString after = snapshot();
         EXPECT_TRUE(after == before) << changed(before, after);
         EXPECT_FALSE(flight().field(QStringLiteral("Closed"))->asBoolean());
+        EXPECT_FALSE(ops->Closing);
+        for (const char* table : {"tblFltLog", "tblFltLeg", "tblFltSqk", "tblShiftLog", "tblPilotLog", "tblAcftLog", "tblPDLog"})
+            EXPECT_FALSE(ops->table(QString::fromLatin1(table)).isEditing()) << table;
     }
     ASSERT_TRUE(rules.close->CloseFlightLog(false)) << "and then it closes";
     EXPECT_EQ(postings("PILOTLOG"), 8);

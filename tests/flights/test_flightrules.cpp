@@ -143,7 +143,12 @@ TEST_P(FlightRecords, RequiredLegFieldsWhenAsked)
         EXPECT_STREQ(e.what(), "Fuel Purchased field cannot be left blank.");
     }
     legs().field(QStringLiteral("Fuel_Purchased"))->setValue(0.0);
-    EXPECT_THROW(legs().post(), RuleError) << "Scheduled Time fields cannot be left blank.";
+    try {
+        legs().post();
+        ADD_FAILURE() << "posted";
+    } catch (const RuleError& e) {
+        EXPECT_STREQ(e.what(), "Scheduled Time fields cannot be left blank.");
+    }
     legs().field(QStringLiteral("Sched_Time"))->setValue(1.5);
     legs().post();
     ops->CheckRequiredFields = false;
