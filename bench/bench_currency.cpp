@@ -10,7 +10,6 @@
 #include "platform/db/dialect.h"
 #include "platform/db/rowinserter.h"
 #include "platform/db/schema.h"
-#include "platform/dialogs/dialogs.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -92,33 +91,11 @@ public:
     }
 };
 
-// Shows nothing: the warnings of the compile are not the benchmark's.
-class Silent : public Dialogs {
-public:
-    Silent() { setDialogs(this); }
-    ~Silent() override { setDialogs(nullptr); }
-    void message(MessageTone, const QString&, const QString&, int) override {}
-    bool askYesNo(MessageTone, const QString&, const QString&, int) override { return false; }
-    bool askOkCancel(MessageTone, const QString&, const QString&, int) override { return false; }
-    std::optional<QString> inputText(const QString&, const QString&, const QString&, bool) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
-    void beep() override {}
-    void setBusy(bool) override {}
-    void showWorking(const QString&, const QString&, bool, Animation, bool) override {}
-    void setWorkingCaption(const QString&) override {}
-    void setWorkingStatus(const QString&) override {}
-    void setWorkingProgress(int) override {}
-    bool workingCancelled() override { return false; }
-    void hideWorking() override {}
-};
-
 void FullCompile(benchmark::State& state, bool server)
 {
     if (bench::SkipWithoutServer(state, server))
         return;
-    Silent silent;
+    bench::QuietDialogs dialogs(false);
     Logbooks books(server, int(state.range(0)));
     TdmCurrency engine(books.ops);
     for (auto _ : state) {
@@ -158,7 +135,7 @@ void CachedCompile(benchmark::State& state, bool server)
 {
     if (bench::SkipWithoutServer(state, server))
         return;
-    Silent silent;
+    bench::QuietDialogs dialogs(false);
     Logbooks books(server, 10000);
     TdmCurrency engine(books.ops);
     engine.CompileCurrency(0, TdmCurrency::Mode::Full, false, kAsOf);

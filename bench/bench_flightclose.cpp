@@ -13,7 +13,6 @@
 #include "flights/legrules.h"
 #include "pilots/pilotssubsystem.h"
 #include "platform/db/table.h"
-#include "platform/dialogs/dialogs.h"
 
 using namespace wg;
 
@@ -75,33 +74,11 @@ public:
     FlightsSubsystem flights;
 };
 
-// Answers every question Yes, and shows nothing.
-class Yes : public Dialogs {
-public:
-    Yes() { setDialogs(this); }
-    ~Yes() override { setDialogs(nullptr); }
-    void message(MessageTone, const QString& text, const QString&, int) override { qWarning("%s", qPrintable(text)); }
-    bool askYesNo(MessageTone, const QString&, const QString&, int) override { return true; }
-    bool askOkCancel(MessageTone, const QString&, const QString&, int) override { return true; }
-    std::optional<QString> inputText(const QString&, const QString&, const QString&, bool) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
-    void beep() override {}
-    void setBusy(bool) override {}
-    void showWorking(const QString&, const QString&, bool, Animation, bool) override {}
-    void setWorkingCaption(const QString&) override {}
-    void setWorkingStatus(const QString&) override {}
-    void setWorkingProgress(int) override {}
-    bool workingCancelled() override { return false; }
-    void hideWorking() override {}
-};
-
 void CloseTenLegFlight(benchmark::State& state, bool server)
 {
     if (bench::SkipWithoutServer(state, server))
         return;
-    Yes answers;
+    bench::QuietDialogs dialogs(true);
     Fleet fleet(server);
     fleet.addFlight(QStringLiteral("F1"), 10, 4);
     db::Connection& connection = *fleet.ops.adcOps();
@@ -128,7 +105,7 @@ void CloseAllThousandFlights(benchmark::State& state, bool server)
 {
     if (bench::SkipWithoutServer(state, server))
         return;
-    Yes answers;
+    bench::QuietDialogs dialogs(true);
     Fleet fleet(server);
     for (int n = 0; n < 1000; ++n)
         fleet.addFlight(QStringLiteral("F%1").arg(n, 4, 10, QLatin1Char('0')), 1, 2);

@@ -4,6 +4,7 @@
 // are dropped and made again; the operations module, connected once its rules are installed.
 
 #include "datacore/dmops.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -28,6 +29,36 @@ public:
 private:
     QString m_location;
     bool m_server;
+};
+
+// Shows nothing and answers every question alike: the boxes of the work measured are not
+// the benchmark's. Installed for its life.
+class QuietDialogs : public Dialogs {
+public:
+    explicit QuietDialogs(bool answer)
+        : m_answer(answer)
+    {
+        setDialogs(this);
+    }
+    ~QuietDialogs() override { setDialogs(nullptr); }
+    void message(MessageTone, const QString&, const QString&, int) override {}
+    bool askYesNo(MessageTone, const QString&, const QString&, int) override { return m_answer; }
+    bool askOkCancel(MessageTone, const QString&, const QString&, int) override { return m_answer; }
+    std::optional<QString> inputText(const QString&, const QString&, const QString&, bool) override { return {}; }
+    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
+    void beep() override {}
+    void setBusy(bool) override {}
+    void showWorking(const QString&, const QString&, bool, Animation, bool) override {}
+    void setWorkingCaption(const QString&) override {}
+    void setWorkingStatus(const QString&) override {}
+    void setWorkingProgress(int) override {}
+    bool workingCancelled() override { return false; }
+    void hideWorking() override {}
+
+private:
+    bool m_answer;
 };
 
 // True, with the benchmark marked skipped, when a server run is asked for and none is given.
