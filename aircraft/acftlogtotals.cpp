@@ -141,38 +141,44 @@ bool AcftLogTotals::ApplyAcftLogDelta()
             OpenAcftWorkTables();
             transaction.emplace(connection);
         }
-        if (!aircraft.locate(AIRCRAFT::Acft_No, m_delta.acftNo))
-            throw db::RuleError(QStringLiteral("E001"));
-        aircraft.edit();
-        for (int system = 0; system < 5; ++system) {
-            if (!counts(m_delta.hours[system], m_delta.cycles[system]))
-                continue;
-            db::Field* hours = aircraft.field(kTotalHours[system]);
-            hours->setValue(kept(hours->asFloat() + m_delta.hours[system]));
-            db::Field* cycles = aircraft.field(kTotalCycles[system]);
-            cycles->setValue(cycles->asInteger() + m_delta.cycles[system]);
-        }
-        aircraft.post();
+        // The entry of an aircraft no longer on file (a flight of an erased aircraft) moves no totals.
+        if (aircraft.locate(AIRCRAFT::Acft_No, m_delta.acftNo)) {
+            aircraft.edit();
+            for (int system = 0; system < 5; ++system) {
+                if (!counts(m_delta.hours[system], m_delta.cycles[system]))
+                    continue;
+                db::Field* hours = aircraft.field(kTotalHours[system]);
+                hours->setValue(kept(hours->asFloat() + m_delta.hours[system]));
+                db::Field* cycles = aircraft.field(kTotalCycles[system]);
+                cycles->setValue(cycles->asInteger() + m_delta.cycles[system]);
+            }
+            aircraft.post();
 
-        if (!items.isEmpty()) {
-            const auto unfilter = qScopeGuard([&items] {
-                items.setFiltered(false);
-                items.setFilter(QString());
-            });
-            items.setFilter(db::filterEquals(ACFTINSP::Acft_No, m_delta.acftNo));
-            items.setFiltered(true);
-            items.refresh();
-            for (items.first(); !items.eof(); items.next()) {
-                items.edit();
-                const int system = items.field(ACFTINSP::System_No)->asInteger();
-                if (system >= 0 && system < 6 && counts(m_delta.hours[system], m_delta.cycles[system])) {
-                    db::Field* hours = items.field(ACFTINSP::Comp_Hrs);
-                    hours->setValue(kept(hours->asFloat() + m_delta.hours[system]));
-                    db::Field* cycles = items.field(ACFTINSP::Comp_Cyc);
-                    cycles->setValue(cycles->asInteger() + m_delta.cycles[system]);
-                    CalcInspDue(items);
+            if (!items.isEmpty()) {
+                const auto unfilter = qScopeGuard([&items] {
+                    // Re-reading may fail on a server whose transaction failed: the table is
+                    // refreshed after the rollback.
+                    try {
+                        items.setFiltered(false);
+                        items.setFilter(QString());
+                    } catch (const std::exception&) {
+                    }
+                });
+                items.setFilter(db::filterEquals(ACFTINSP::Acft_No, m_delta.acftNo));
+                items.setFiltered(true);
+                items.refresh();
+                for (items.first(); !items.eof(); items.next()) {
+                    items.edit();
+                    const int system = items.field(ACFTINSP::System_No)->asInteger();
+                    if (system >= 0 && system < 6 && counts(m_delta.hours[system], m_delta.cycles[system])) {
+                        db::Field* hours = items.field(ACFTINSP::Comp_Hrs);
+                        hours->setValue(kept(hours->asFloat() + m_delta.hours[system]));
+                        db::Field* cycles = items.field(ACFTINSP::Comp_Cyc);
+                        cycles->setValue(cycles->asInteger() + m_delta.cycles[system]);
+                        CalcInspDue(items);
+                    }
+                    items.post();
                 }
-                items.post();
             }
         }
         if (transaction)

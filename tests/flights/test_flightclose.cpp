@@ -258,6 +258,17 @@ TEST_P(FlightClosing, AFlightWithoutLegsClosesWithoutPostings)
     EXPECT_TRUE(flight().field(QStringLiteral("Closed"))->asBoolean());
 }
 
+TEST_P(FlightClosing, AFlightOfAnAircraftNoLongerOnFileStillPosts)
+{
+    addFlight(QStringLiteral("F3"), {{QStringLiteral("Acft_No"), QStringLiteral("GONE")}});
+    addLeg({{"Captain", "P1"}, {"Flit_Time", 1.0}, {"AF_Hrs", 1.0}});
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    EXPECT_EQ(countWhere("PILOTLOG", "FltLog_No", QStringLiteral("F3")), 1);
+    EXPECT_EQ(countWhere("ACFTLOG", "FltLog_No", QStringLiteral("F3")), 1);
+    EXPECT_TRUE(flight().field(QStringLiteral("S_AF_Hrs"))->isNull()) << "no counters without the aircraft";
+    EXPECT_NEAR(storedValue("AIRCRAFT", "Acft_No", QStringLiteral("A1"), "AF_Hrs"), 100.0, 1e-9);
+}
+
 // Each posting step made to fail in turn: a refused post of its table (the nth post of it),
 // or a record held by a second workstation.
 struct Failure {
