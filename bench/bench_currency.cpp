@@ -114,13 +114,16 @@ void PlainPass(benchmark::State& state, bool server)
     db::Connection& c = books.data();
     const QVariant from = db::Dialect::toStorage(db::FieldType::Timestamp, kAsOf.addDays(-366 - 1));
     const QVariant to = db::Dialect::toStorage(db::FieldType::Timestamp, kAsOf.addDays(1));
+    // The shifts of the quarter so far.
+    const QVariant quarter = db::Dialect::toStorage(db::FieldType::Timestamp, QDateTime(QDate(2026, 10, 1), QTime(), Qt::UTC));
     for (auto _ : state) {
         qint64 values = 0;
         for (const char* sql :
              {"SELECT \"PILOT_NO\", \"OUT_TS\", \"IN_TS\", \"TYPE_OF_TIME\", \"DAY_TO\", \"DAY_LDG\", \"NIT_TO\", "
               "\"NIT_LDG\", \"APCH\", \"HOLD\", \"ACFT_NO\" FROM \"PILOTLOG\" WHERE \"OUT_TS\" > ? AND \"OUT_TS\" < ?",
               "SELECT \"PILOT_NO\", \"ON_DUTY\", \"OFF_DUTY\" FROM \"SHIFTLOG\" WHERE \"OFF_DUTY\" > ? AND \"ON_DUTY\" < ?"}) {
-            QSqlQuery& q = c.run(QString::fromLatin1(sql), {from, to});
+            const bool shifts = QByteArray(sql).contains("SHIFTLOG");
+            QSqlQuery& q = c.run(QString::fromLatin1(sql), {shifts ? quarter : from, to});
             const int columns = q.record().count();
             while (q.next())
                 for (int i = 0; i < columns; ++i)

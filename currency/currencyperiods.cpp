@@ -40,8 +40,9 @@ CurrencyPeriods::CurrencyPeriods(TDateTime asOf, const TOptionsRec& options)
     m_ranges[std::size_t(CurrencyPeriod::LastQuarter)] = options.Max2Q > 0 ? PeriodRange{lastStart, lastEnd} : PeriodRange{e, e};
     const auto [yearStart, yearEnd] = YearRange(asOf);
     set(CurrencyPeriod::Year, options.MaxYR > 0, yearStart, yearEnd);
-    const TDateTime landings = options.TL_DM == QLatin1String("D") ? daysBack(options.TL_Cnt - 1)
-                                                                   : firstOfMonthsBefore(d, options.TL_Cnt);
+    const int landingCount = std::max(1, options.TL_Cnt); // no period shorter than the day itself
+    const TDateTime landings = options.TL_DM == QLatin1String("D") ? daysBack(landingCount - 1)
+                                                                   : firstOfMonthsBefore(d, landingCount);
     m_ranges[std::size_t(CurrencyPeriod::Landings)] = {landings, e};
     m_ranges[std::size_t(CurrencyPeriod::Approaches)] = {firstOfMonthsBefore(d, 6), e};
 

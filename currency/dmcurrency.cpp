@@ -102,7 +102,7 @@ QVariant TdmCurrency::logbookStamp() const
 
 bool TdmCurrency::CompileCurrency(int zone, Mode mode, bool skipLogbook, const QDateTime& asOf)
 {
-    const Key key{logbookStamp(), asOf, zone, mode, skipLogbook};
+    const Key key{logbookStamp(), TDateTime::fromQt(asOf), zone, mode, skipLogbook};
     if (m_last && *m_last == key)
         return false;
     m_last.reset(); // a failed compile leaves nothing to reuse
@@ -236,7 +236,12 @@ void TdmCurrency::compile(int zone, Mode mode, bool skipLogbook, const QDateTime
         }
 
         QVariantList row(outFields.size());
-        const auto set = [&](const char* name, const QVariant& value) { row[column.value(QString::fromLatin1(name).toUpper())] = value; };
+        const auto set = [&](const char* name, const QVariant& value) {
+            const qsizetype at = column.value(QString::fromLatin1(name).toUpper(), -1);
+            if (at < 0)
+                throw db::DbError(db::ErrorCode::General, QStringLiteral("CURRENCY has no field %1").arg(QLatin1String(name)));
+            row[at] = value;
+        };
         set("Pilot_No", pilot.number);
         set("Last_Name", pilot.lastName);
         set("First_Name", pilot.firstName);
@@ -297,8 +302,9 @@ void TdmCurrency::CompileChecksDue()
                               QStringLiteral("WHERE Pilot_No = ? ORDER BY WG_ROWID"));
     const FieldReader chkRides(data, CHKRIDES::TableName, {CHKRIDES::Description, CHKRIDES::Check_Due},
                                QStringLiteral("WHERE Pilot_No = ? ORDER BY WG_ROWID"));
-    db::schema::zapTable(session, QStringLiteral("CHECKSDUE"));
     const QList<db::FieldDef> outFields = fieldsOf(session, QStringLiteral("CHECKSDUE"));
+    db::Transaction transaction(session);
+    db::schema::zapTable(session, QStringLiteral("CHECKSDUE"));
     db::RowInserter out(session, QStringLiteral("CHECKSDUE"), outFields);
     int index = 0;
     for (const ActivePilot& pilot : pilots) {
@@ -317,6 +323,7 @@ void TdmCurrency::CompileChecksDue()
         chkRides.forEach({pilot.number}, [&](const QVariantList& v) { due(v[0].toString(), v[1]); });
     }
     out.finish();
+    transaction.commit();
 }
 
 } // namespace wg

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <optional>
 
 namespace wg {
 
@@ -33,7 +34,7 @@ public:
 private:
     struct Key {
         QVariant stamp;
-        QDateTime asOf;
+        TDateTime asOf; // a wall time of the zone, compared as such
         int zone = 0;
         Mode mode = Mode::Full;
         bool skipLogbook = false;

@@ -18,7 +18,8 @@ namespace wg {
 // table objects and their events.
 class FieldReader {
 public:
-    // The clause after FROM names fields by their names (as "Pilot_No = ?").
+    // The clause after FROM names fields by their names (as "Pilot_No = ?"); every word that is
+    // a field name becomes its column, so values go in as parameters, never as quoted text.
     FieldReader(db::Connection& connection, const QString& table, const QStringList& fields, const QString& clause = {});
 
     void forEach(const QVariantList& params, const std::function<void(const QVariantList& values)>& row) const;

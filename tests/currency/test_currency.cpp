@@ -47,13 +47,19 @@ TEST(PilotCurrency, CountsBlockLandingsAndRests)
     EXPECT_EQ(pilot.landings.counts(QStringLiteral("AIR"), QStringLiteral("SEL"), QStringLiteral("BE36"))[1], 0);
     EXPECT_EQ(pilot.approaches.counts(QStringLiteral("AIR"), QStringLiteral("SEL"), PilotCurrency::kNonSpecific)[0], 2);
 
+    // Across the start of the 90-day landing period (3 December): the night counts, the day not.
+    PilotCurrency edge(periods);
+    edge.addLogEntry({at(2023, 12, 2, 23), at(2023, 12, 3, 1), true, {1, 1, 1, 1}, {0, 0}, bonanza});
+    EXPECT_EQ(edge.landings.counts(QStringLiteral("AIR"), QStringLiteral("SEL"), PilotCurrency::kNonSpecific),
+              (KeyedCounts<4>::Counts{0, 0, 1, 1}));
+
     KeyedCounts<4> sixteen;
     for (int key = 0; key < 16; ++key)
         sixteen.add(QStringLiteral("AIR"), QStringLiteral("SEL"), QStringLiteral("T%1").arg(key), {1, 1, 0, 0});
     EXPECT_EQ(sixteen.counts(QStringLiteral("AIR"), QStringLiteral("SEL"), QStringLiteral("T14"))[0], 1);
     EXPECT_EQ(sixteen.counts(QStringLiteral("AIR"), QStringLiteral("SEL"), QStringLiteral("T15"))[0], 0) << "the 16th key";
 
-    // Rests in March so far (to the 1st 23:59:59): 50 hours off gives two, 47.9 hours one.
+    // Rests in April: 50 hours off between two shifts gives two, 47.9 hours one.
     const CurrencyPeriods april(at(2024, 4, 30, 12), Options());
     struct Case {
         const char* name;
@@ -85,6 +91,33 @@ TEST(LimitMoments, TheWorkedExample)
     EXPECT_EQ(m.limitedAfter, at(2024, 3, 6, 7));
     EXPECT_EQ(m.unrestrictedAfter, at(2024, 3, 6, 21));
     EXPECT_EQ(LimitWalk(600).moments(dayEnd).limitedAfter, TDateTime::fromParts(QDate(2024, 3, 4), QTime(23, 59, 59)));
+
+    struct Case {
+        const char* name;
+        int limit;
+        QList<CurrencyLogEntry> newestFirst;
+        TDateTime limited, unrestricted;
+    };
+    const Case cases[] = {
+        {"NctInTheWindowSkipped", 600,
+         {{at(2024, 3, 5, 13), at(2024, 3, 5, 18), true, {}, {}, any}, {at(2024, 3, 5, 12), at(2024, 3, 5, 12, 30), false, {}, {}, any},
+          {at(2024, 3, 5, 8), at(2024, 3, 5, 12), true, {}, {}, any}},
+         at(2024, 3, 6, 7), at(2024, 3, 6, 21)},
+        {"OutRaisedToTheWindowStart", 600,
+         {{at(2024, 3, 5, 13), at(2024, 3, 5, 18), true, {}, {}, any}, {at(2024, 3, 4, 16), at(2024, 3, 4, 20), true, {}, {}, any}},
+         at(2024, 3, 5, 15), at(2024, 3, 6, 5)},
+        {"StopsAtTheLimit", 240,
+         {{at(2024, 3, 5, 13), at(2024, 3, 5, 18), true, {}, {}, any}, {at(2024, 3, 5, 8), at(2024, 3, 5, 12), true, {}, {}, any}},
+         at(2024, 3, 6, 13), at(2024, 3, 7, 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LimitWalk w(c.limit);
+        for (const CurrencyLogEntry& entry : c.newestFirst)
+            w.add(entry);
+        EXPECT_EQ(w.moments(dayEnd).limitedAfter, c.limited);
+        EXPECT_EQ(w.moments(dayEnd).unrestrictedAfter, c.unrestricted);
+    }
 }
 
 // Pilots P1 (limit 8 hours) and P2 (no valid limit), aircraft C1 (a Caravan that needs a type
@@ -198,14 +231,15 @@ TEST_P(CurrencyCompile, ZoneShiftsTheLogbookAndShiftsCountRests)
     addRow("SHIFTLOG", {{QStringLiteral("Entry_No"), QStringLiteral("S1")}, {QStringLiteral("Pilot_No"), QStringLiteral("P1")},
                         {QStringLiteral("On_Date"), QDate(2024, 3, 2)}, {QStringLiteral("On_Duty"), at(2024, 3, 2, 6).toQt()},
                         {QStringLiteral("Off_Duty"), at(2024, 3, 2, 18).toQt()}});
-    ASSERT_TRUE(engine->CompileCurrency(-5, TdmCurrency::Mode::Full, false, QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC)));
+    ASSERT_TRUE(engine->CompileCurrency(-5, TdmCurrency::Mode::Full, false, QDateTime(QDate(2024, 3, 5), QTime(2, 0), Qt::UTC)));
     const QVariantMap all = row("P1", "(all)");
     EXPECT_DOUBLE_EQ(all.value(QStringLiteral("BM")).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(all.value(QStringLiteral("B24H")).toDouble(), 1.0) << "01:00-02:00 local of the 5th";
     // March to the 5th 23:59:59 local: 1st 00:00 to the 2nd 11:00 local is 35 hours (one rest),
     // then the 2nd 23:00 to the 5th 23:59:59 is 72.9 hours (three).
     EXPECT_EQ(all.value(QStringLiteral("RM")).toInt(), 4);
 
-    ASSERT_TRUE(engine->CompileCurrency(-5, TdmCurrency::Mode::Full, true, QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC)));
+    ASSERT_TRUE(engine->CompileCurrency(-5, TdmCurrency::Mode::Full, true, QDateTime(QDate(2024, 3, 5), QTime(2, 0), Qt::UTC)));
     EXPECT_DOUBLE_EQ(row("P1", "(all)").value(QStringLiteral("BM")).toDouble(), 0.0) << "the logbook skipped";
 }
 
@@ -220,6 +254,24 @@ TEST_P(CurrencyCompile, ChecksDueOfEveryActivePilot)
                    + QLatin1Char(' ') + t.field(QStringLiteral("DueWhen"))->asDate().toString(Qt::ISODate);
     EXPECT_EQ(due, (QStringList{QStringLiteral("P1 ATP Medical 2024-09-30"), QStringLiteral("P1 C208 Checkride 2024-07-31"),
                                 QStringLiteral("P1 Line check 2024-06-30")}));
+}
+
+TEST_P(CurrencyCompile, TwoQuartersFromUnroundedMinutesAndANewStamp)
+{
+    fly(QStringLiteral("E1"), "B1", at(2024, 1, 2, 8), at(2024, 1, 2, 8, 4));
+    fly(QStringLiteral("E2"), "B1", at(2023, 12, 2, 8), at(2023, 12, 2, 8, 4));
+    const QDateTime asOf(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC);
+    ASSERT_TRUE(engine->CompileCurrency(0, TdmCurrency::Mode::Full, false, asOf));
+    const QVariantMap all = row("P1", "(all)");
+    EXPECT_DOUBLE_EQ(all.value(QStringLiteral("BCQ")).toDouble(), 0.1) << "4 minutes count a tenth";
+    EXPECT_DOUBLE_EQ(all.value(QStringLiteral("BLQ")).toDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(all.value(QStringLiteral("B2Q")).toDouble(), 0.1) << "8 minutes, not two tenths";
+
+    fly(QStringLiteral("E3"), "B1", at(2024, 3, 4, 8), at(2024, 3, 4, 9));
+    EXPECT_FALSE(engine->CompileCurrency(0, TdmCurrency::Mode::Full, false, asOf)) << "the stamp has not moved";
+    addRow("CURSYNC", {{QStringLiteral("Last_PilotLog_Update"), QDateTime(QDate(2024, 3, 5), QTime(7, 0), Qt::UTC)}});
+    ASSERT_TRUE(engine->CompileCurrency(0, TdmCurrency::Mode::Full, false, asOf)) << "a posted change compiles again";
+    EXPECT_DOUBLE_EQ(row("P1", "(all)").value(QStringLiteral("BM")).toDouble(), 1.0);
 }
 
 WG_BOTH_BACKENDS(CurrencyCompile);
