@@ -1,6 +1,7 @@
 #include "subsystemcommands.h"
 
 #include "programs/composition/subsystemrules.h"
+#include "flights/flightlogcommands.h"
 #include "lists/listcommands.h"
 
 namespace wg {
@@ -8,6 +9,7 @@ namespace wg {
 void InstallCommands(TdmOps& ops, const SubsystemRules& rules, ui::CommandRegistry& commands)
 {
     InstallListCommands(ops, *rules.airports, commands);
+    InstallFlightLogCommands(ops, rules.flights, commands);
 }
 
 } // namespace wg

@@ -16,6 +16,10 @@
 #include "shell/optionsdialog.h"
 #include "lists/dlgitems.h"
 #include "lists/frmairports.h"
+#include "aircraft/aircraftrules.h"
+#include "flights/frmflightlog.h"
+#include "flights/legrules.h"
+#include "platform/db/table.h"
 #include "platform/ui/workingwindow.h"
 #include "programs/composition/subsystemcommands.h"
 #include "programs/composition/subsystemrules.h"
@@ -148,6 +152,75 @@ int main(int argc, char* argv[])
         ok = save(types, out, QStringLiteral("items-editing")) && ok;
         types.table().cancel();
         types.done(QDialog::Rejected);
+    }
+
+    {
+        // A two-leg charter from Denver to Aspen and back, launched and partly typed in.
+        const auto add = [&ops](const char* table, const QVariantMap& values) {
+            wg::db::Table t(ops.adcOps(), QString::fromLatin1(table));
+            t.open();
+            t.append();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                t.field(it.key())->setValue(it.value());
+            t.post();
+        };
+        add("AIRCRAFT", {{QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("Acft_ID"), QStringLiteral("N208WL")},
+                         {QStringLiteral("Category"), QStringLiteral("AIR")}, {QStringLiteral("Class"), QStringLiteral("SEL")},
+                         {QStringLiteral("Acft_Type"), QStringLiteral("C208B")}, {QStringLiteral("No_Engines"), 1},
+                         {QStringLiteral("AF_Hrs"), 4211.3}});
+        add("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}, {QStringLiteral("Last_Name"), QStringLiteral("Hale")}});
+        add("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P2")}, {QStringLiteral("Last_Name"), QStringLiteral("Ortiz")}});
+        wg::db::Table& launch = ops.table(QStringLiteral("tblNewLog"));
+        launch.open();
+        const std::tuple<int, const char*, const char*> legs[] = {{1, "KDEN", "KASE"}, {2, "KASE", "KDEN"}};
+        for (const auto& [leg, from, to] : legs) {
+            launch.append();
+            launch.field(QStringLiteral("Leg"))->setValue(leg);
+            launch.field(QStringLiteral("Log_No"))->setValue(QStringLiteral("2412-0417"));
+            launch.field(QStringLiteral("Acft_No"))->setValue(QStringLiteral("A1"));
+            launch.field(QStringLiteral("Dep_Date"))->setValue(QDate(2024, 12, 4));
+            launch.field(QStringLiteral("From"))->setValue(QString::fromLatin1(from));
+            launch.field(QStringLiteral("To"))->setValue(QString::fromLatin1(to));
+            launch.field(QStringLiteral("FO"))->setValue(QStringLiteral("P1"));
+            launch.field(QStringLiteral("SO"))->setValue(QStringLiteral("P2"));
+            launch.field(QStringLiteral("Hobbs_Start"))->setValue(3120.4);
+            launch.post();
+        }
+        launch.close();
+        wg::TfrmFlightLog flightLog(ops, rules.flights);
+        flightLog.NewFltLogFromLaunch();
+        wg::db::Table& leg = ops.table(QStringLiteral("tblFltLeg"));
+        const std::tuple<QTime, QTime, QTime, QTime> times[] = {
+            {QTime(7, 40), QTime(7, 52), QTime(8, 31), QTime(8, 38)}, {QTime(15, 5), QTime(15, 14), QTime(15, 58), QTime(16, 6)}};
+        int n = 0;
+        for (leg.first(); !leg.eof() && n < 2; leg.next(), ++n) {
+            leg.edit();
+            const auto& [out, off, on, in] = times[n];
+            leg.field(QStringLiteral("Zone"))->setValue(7);
+            leg.field(QStringLiteral("Time_Out"))->setValue(out);
+            leg.field(QStringLiteral("Time_Off"))->setValue(off);
+            leg.field(QStringLiteral("Time_On"))->setValue(on);
+            leg.field(QStringLiteral("Time_In"))->setValue(in);
+            leg.field(QStringLiteral("Pax"))->setValue(4 + n);
+            leg.field(QStringLiteral("Fuel_Burn"))->setValue(62.0);
+            leg.post();
+        }
+        leg.first();
+        wg::db::Table& passengers = ops.table(QStringLiteral("tblPassenger"));
+        const std::pair<const char*, int> manifest[] = {{"Maria Chen", 140}, {"Tom Reyes", 185}, {"Ada Brooks", 128}};
+        for (const auto& [name, weight] : manifest) {
+            passengers.append();
+            passengers.field(QStringLiteral("Name"))->setValue(QString::fromLatin1(name));
+            passengers.field(QStringLiteral("Weight"))->setValue(weight);
+            passengers.field(QStringLiteral("Legs_Flown"))->setValue(QStringLiteral("1,2"));
+            passengers.post();
+        }
+        flightLog.tabs()->setCurrentIndex(1);
+        flightLog.show();
+        ok = save(flightLog, out, QStringLiteral("flightlog-legs")) && ok;
+        flightLog.tabs()->setCurrentIndex(0);
+        ok = save(flightLog, out, QStringLiteral("flightlog-manifest")) && ok;
+        flightLog.done(QDialog::Rejected);
     }
 
     wg::ui::WorkingWindow working(QStringLiteral("Preparing database..."), QStringLiteral("Verifying AIRPORTS.ADT..."),

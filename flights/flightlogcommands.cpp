@@ -1,0 +1,27 @@
+#include "flightlogcommands.h"
+
+#include "frmflightlog.h"
+#include "datacore/dmops.h"
+#include "datacore/rightchecks.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ui/commandregistry.h"
+
+#include <memory>
+
+namespace wg {
+
+void InstallFlightLogCommands(TdmOps& ops, const FlightsSubsystem& rules, ui::CommandRegistry& commands)
+{
+    commands.setHandler(QStringLiteral("lmFlitLog"), [&ops, &rules, &commands] {
+        if (!CheckRight(ops, Right::FLOpn))
+            return;
+        std::unique_ptr<TfrmFlightLog> window;
+        {
+            BusyCursor busy;
+            window = std::make_unique<TfrmFlightLog>(ops, rules, commands.commandWindow());
+        }
+        window->exec();
+    });
+}
+
+} // namespace wg

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/ui/idleclose.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace wg::ui {
+class DBGrid;
+class DBNavigator;
+class TIniOut;
+} // namespace wg::ui
+
+namespace wg {
+
+struct FlightsSubsystem;
+class TdmOps;
+
+// "Flight Log": one flight at a time, its header, and the tabs "Manifest" (customer and
+// passengers), "Legs", "Squawks" and "VOT/Per Diem"; the commands of the flight, its legs,
+// passengers and squawks under their rights, and the close and reopen of the flight.
+class TfrmFlightLog : public QDialog, public IdleClosable {
+    Q_OBJECT
+public:
+    TfrmFlightLog(TdmOps& ops, const FlightsSubsystem& rules, QWidget* parent = nullptr);
+    ~TfrmFlightLog() override;
+
+    // Creates the flight and its legs of the launch table (NewLog), as a confirmed launch does.
+    bool NewFltLogFromLaunch();
+    // The "Close Flight" / "Open Flight" button.
+    void closeOrOpenFlight();
+    void deleteLeg();
+    void updateDisplay();
+
+    QPushButton* closeButton() const { return m_closeButton; }
+    ui::DBGrid* legsGrid() const { return m_legsGrid; }
+    QTabWidget* tabs() const { return m_tabs; }
+
+    void CloseForIdle() override;
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildManifest();
+    QWidget* buildLegs();
+    QWidget* buildSquawks();
+    QWidget* buildVorAndPerDiem();
+    void editFlight();
+    void deleteFlight();
+    void postChanges();
+    bool closed() const;
+
+    TdmOps& m_ops;
+    const FlightsSubsystem& m_rules;
+    QTabWidget* m_tabs = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    ui::DBNavigator* m_flightNavigator = nullptr;
+    ui::DBGrid* m_legsGrid = nullptr;
+    QList<QWidget*> m_flightEdits;
+    ui::TIniOut* m_settings = nullptr;
+};
+
+} // namespace wg

@@ -1,0 +1,122 @@
+#include "flightfixture.h"
+
+#include "flights/frmflightlog.h"
+#include "platform/ui/dbgrid.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace wg;
+using namespace wg::db;
+
+namespace {
+
+// The flight log window over the flight group, with a launch of two legs prepared.
+class FlightLogWindow : public test::FlightGroup {
+protected:
+    void SetUp() override
+    {
+        FlightGroup::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        Table& launch = ops->table(QStringLiteral("tblNewLog"));
+        launch.open();
+        const std::tuple<int, const char*, const char*> legs[] = {{1, "KDEN", "KASE"}, {2, "KASE", "KDEN"}};
+        for (const auto& [leg, from, to] : legs) {
+            launch.append();
+            launch.field(QStringLiteral("Leg"))->setValue(leg);
+            launch.field(QStringLiteral("Log_No"))->setValue(QStringLiteral("F100"));
+            launch.field(QStringLiteral("Acft_No"))->setValue(QStringLiteral("A1"));
+            launch.field(QStringLiteral("Dep_Date"))->setValue(QDate(2024, 4, 1).addDays(leg - 1));
+            launch.field(QStringLiteral("From"))->setValue(QString::fromLatin1(from));
+            launch.field(QStringLiteral("To"))->setValue(QString::fromLatin1(to));
+            launch.field(QStringLiteral("FO"))->setValue(QStringLiteral("P1"));
+            launch.field(QStringLiteral("SO"))->setValue(QStringLiteral("P2"));
+            launch.field(QStringLiteral("Hobbs_Start"))->setValue(1000.0);
+            launch.post();
+        }
+        launch.close();
+        window = std::make_unique<TfrmFlightLog>(*ops, rules);
+        window->show();
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->done(QDialog::Rejected);
+        window.reset();
+        FlightGroup::TearDown();
+    }
+
+    std::unique_ptr<TfrmFlightLog> window;
+};
+
+TEST_P(FlightLogWindow, ALaunchBecomesAFlightWithItsLegs)
+{
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    EXPECT_EQ(flight().field(QStringLiteral("Log_No"))->asString(), QStringLiteral("F100"));
+    ASSERT_EQ(legs().recordCount(), 2);
+    legs().first();
+    EXPECT_EQ(legs().field(QStringLiteral("Captain"))->asString(), QStringLiteral("P1"));
+    EXPECT_EQ(legs().field(QStringLiteral("FirstOfficer"))->asString(), QStringLiteral("P2"));
+    EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("Hobbs_Out"))->asFloat(), 1000.0);
+    legs().next();
+    EXPECT_EQ(legs().field(QStringLiteral("Dep_Date"))->asDate(), QDate(2024, 4, 1)) << "every leg the first leg's date";
+    EXPECT_TRUE(legs().field(QStringLiteral("Hobbs_Out"))->isNull()) << "only the first leg starts the Hobbs";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Flight Log"));
+}
+
+TEST_P(FlightLogWindow, TheButtonClosesAndReopensAndAClosedFlightRefusesChanges)
+{
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    dialogs.answerYesNo(true);
+    dialogs.answerYesNo(true);
+    QTest::mouseClick(window->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts().value(2), QStringLiteral("Flight successfully closed!")) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Flight Log [Closed]"));
+    EXPECT_EQ(window->closeButton()->text(), QStringLiteral("Open Flight"));
+    EXPECT_EQ(countWhere("PILOTLOG", "FltLog_No", QStringLiteral("F100")), 4);
+
+    dialogs.clear();
+    window->legsGrid()->setFocus();
+    try {
+        window->deleteLeg();
+        ADD_FAILURE() << "deleted";
+    } catch (const RuleError& e) {
+        EXPECT_STREQ(e.what(), "Altering of closed Flight Logs is not permitted.");
+    }
+    EXPECT_EQ(legs().recordCount(), 2);
+
+    dialogs.answerYesNo(true);
+    dialogs.answerYesNo(true);
+    QTest::mouseClick(window->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts().value(2), QStringLiteral("Flight successfully opened!"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Flight Log"));
+    EXPECT_EQ(countWhere("PILOTLOG", "FltLog_No", QStringLiteral("F100")), 0);
+}
+
+TEST_P(FlightLogWindow, DeletingALegRenumbersAndTheWindowRemembersItsFlight)
+{
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    rules.legs->tblFltLegInsert(0, QDate());
+    legs().post();
+    legs().first();
+    dialogs.answerYesNo(true);
+    dialogs.answerInput(QStringLiteral("Yes")); // deletes verified
+    window->deleteLeg();
+    QList<int> numbers;
+    for (legs().first(); !legs().eof(); legs().next())
+        numbers << legs().field(QStringLiteral("Leg"))->asInteger();
+    EXPECT_EQ(numbers, (QList<int>{1, 2}));
+
+    addFlight(QStringLiteral("F200"));
+    ASSERT_TRUE(flight().locate(QStringLiteral("Log_No"), QStringLiteral("F100")));
+    window->done(QDialog::Accepted);
+    window.reset();
+    flight().last();
+    window = std::make_unique<TfrmFlightLog>(*ops, rules);
+    EXPECT_EQ(flight().field(QStringLiteral("Log_No"))->asString(), QStringLiteral("F100")) << "back on the flight left";
+}
+
+WG_BOTH_BACKENDS(FlightLogWindow);
+
+} // namespace
