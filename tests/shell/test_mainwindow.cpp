@@ -240,9 +240,9 @@ TEST_F(MainWindow, CommandsOfTheSubsystemsAreTheirsAndTheRestStayShutUntilBuilt)
     const SubsystemRules rules = InstallRules(*ops);
     InstallCommands(*ops, rules, *window);
     for (const char* name : {"lmAirports", "lmTypes", "lmCategories", "lmClasses", "lmActions", "lmDelay", "lmGAMA",
-                             "lmCustomers", "lmPayTypes"})
+                             "lmCustomers", "lmPayTypes", "lmFlitLog"})
         EXPECT_TRUE(enabled(name)) << name;
-    for (const char* name : {"lmFlitLog", "lmAircraft", "lmPilot", "lmRoutes", "amLaunch", "rmStandardReports"})
+    for (const char* name : {"lmAircraft", "lmPilot", "lmRoutes", "amLaunch", "rmStandardReports"})
         EXPECT_FALSE(enabled(name)) << name;
 }
 
