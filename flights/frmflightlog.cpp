@@ -1,5 +1,6 @@
 #include "frmflightlog.h"
 
+#include "dlgflitleg.h"
 #include "flightclose.h"
 #include "flightrules.h"
 #include "flightsquawkrules.h"
@@ -237,8 +238,10 @@ QWidget* TfrmFlightLog::buildLegs()
                                   ui::DBNavigator::Last, ui::DBNavigator::Insert, ui::DBNavigator::Delete,
                                   ui::DBNavigator::SetBookmark, ui::DBNavigator::GotoBookmark, ui::DBNavigator::Who});
     navigator->onInsert = [this] {
-        if (CheckRight(m_ops, Right::FLMod))
-            m_rules.legs->tblFltLegInsert(0, QDate());
+        if (!CheckRight(m_ops, Right::FLMod))
+            return;
+        m_rules.legs->tblFltLegInsert(0, QDate());
+        openLeg();
     };
     navigator->onDelete = [this] { deleteLeg(); };
     navigator->onWho = [this] { ShowModifiedBy(&m_ops.table(QStringLiteral("tblFltLeg"))); };
@@ -283,6 +286,7 @@ QWidget* TfrmFlightLog::buildLegs()
             colours.background = kClosedColour;
         return colours;
     });
+    connect(m_legsGrid, &ui::DBGrid::recordDoubleClicked, this, [this] { guarded([this] { openLeg(); }); });
     layout->addWidget(m_legsGrid, 1);
     layout->addWidget(new QLabel(tr("(double-click a leg to edit or view it)"), page));
     return page;
@@ -450,6 +454,20 @@ void TfrmFlightLog::deleteLeg()
         DeleteWithRetry(legs, 2, true);
 }
 
+void TfrmFlightLog::openLeg()
+{
+    const db::Table& legs = m_ops.table(QStringLiteral("tblFltLeg"));
+    if (legs.isEmpty() || legs.findField(FLTLEG::Log_No)->asString().trimmed().isEmpty())
+        return;
+    {
+        TdlgFlitLeg editor(m_ops, m_rules, this);
+        m_legEditor = &editor;
+        editor.exec();
+    }
+    // Every visit to a leg recomputes the flight's per diem.
+    CalcPerDiemSummary(m_ops);
+}
+
 void TfrmFlightLog::closeOrOpenFlight()
 {
     postChanges();
@@ -527,7 +545,13 @@ void TfrmFlightLog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TfrmFlightLog::CloseForIdle() { reject(); }
+void TfrmFlightLog::CloseForIdle()
+{
+    if (m_legEditor)
+        m_legEditor->CloseForIdle();
+    else
+        reject();
+}
 
 void TfrmFlightLog::done(int result)
 {

@@ -3,6 +3,7 @@
 #include "platform/ui/idleclose.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -17,6 +18,7 @@ class TIniOut;
 namespace wg {
 
 struct FlightsSubsystem;
+class TdlgFlitLeg;
 class TdmOps;
 
 // "Flight Log": one flight at a time, its header, and the tabs "Manifest" (customer and
@@ -33,6 +35,8 @@ public:
     // The "Close Flight" / "Open Flight" button.
     void closeOrOpenFlight();
     void deleteLeg();
+    // The leg editor on the current leg; the flight's per diem is computed again afterwards.
+    void openLeg();
     void updateDisplay();
 
     QPushButton* closeButton() const { return m_closeButton; }
@@ -64,6 +68,7 @@ private:
     ui::DBGrid* m_legsGrid = nullptr;
     QList<QWidget*> m_flightEdits;
     ui::TIniOut* m_settings = nullptr;
+    QPointer<TdlgFlitLeg> m_legEditor;
 };
 
 } // namespace wg

@@ -1,6 +1,8 @@
 #include "flightfixture.h"
 
+#include "flights/dlgflitleg.h"
 #include "flights/frmflightlog.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 
 #include <QPushButton>
@@ -115,6 +117,39 @@ TEST_P(FlightLogWindow, DeletingALegRenumbersAndTheWindowRemembersItsFlight)
     flight().last();
     window = std::make_unique<TfrmFlightLog>(*ops, rules);
     EXPECT_EQ(flight().field(QStringLiteral("Log_No"))->asString(), QStringLiteral("F100")) << "back on the flight left";
+}
+
+TEST_P(FlightLogWindow, ALegTypedThroughTheEditor)
+{
+    addRow("AIRPORTS", {{QStringLiteral("ID"), QStringLiteral("KDEN")}, {QStringLiteral("Lat"), 39.8617},
+                        {QStringLiteral("Long"), 104.6731}, {QStringLiteral("Zone"), 7}});
+    addRow("AIRPORTS", {{QStringLiteral("ID"), QStringLiteral("KASE")}, {QStringLiteral("Lat"), 39.2232},
+                        {QStringLiteral("Long"), 106.8688}, {QStringLiteral("Zone"), 7}});
+    ops->OpenAirports(true);
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    legs().first();
+    legs().edit();
+    TdlgFlitLeg editor(*ops, rules, window.get());
+    editor.show();
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Flight Log F100 - Leg 1"));
+    const std::pair<const char*, const char*> typed[] = {
+        {"edtZone", "7"}, {"edtTime_Out", "0740"}, {"edtTime_Off", "0752"}, {"edtTime_On", "0831"}, {"edtTime_In", "0838"}};
+    for (const auto& [name, text] : typed) {
+        auto* edit = editor.findChild<ui::DBEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        ASSERT_TRUE(edit->commit()) << name;
+    }
+    editor.accept();
+    EXPECT_FALSE(legs().isEditing()) << "OK posts the leg";
+    EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("Block_Time"))->asFloat(), 1.0) << "58 minutes";
+    EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("Flit_Time"))->asFloat(), 0.6) << "39 minutes";
+    EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("C_Day_Hrs"))->asFloat(), 1.0) << "a daylight flight: its block time";
+    EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("C_Nit_Hrs"))->asFloat(), 0.0);
+    EXPECT_GT(legs().field(QStringLiteral("Distance"))->asFloat(), 80.0);
+    ops->OpenAirports(false);
 }
 
 WG_BOTH_BACKENDS(FlightLogWindow);

@@ -17,6 +17,7 @@
 #include "lists/dlgitems.h"
 #include "lists/frmairports.h"
 #include "aircraft/aircraftrules.h"
+#include "flights/dlgflitleg.h"
 #include "flights/frmflightlog.h"
 #include "flights/legrules.h"
 #include "platform/db/table.h"
@@ -220,6 +221,13 @@ int main(int argc, char* argv[])
         ok = save(flightLog, out, QStringLiteral("flightlog-legs")) && ok;
         flightLog.tabs()->setCurrentIndex(0);
         ok = save(flightLog, out, QStringLiteral("flightlog-manifest")) && ok;
+        {
+            leg.first();
+            wg::TdlgFlitLeg editor(ops, rules.flights, &flightLog);
+            editor.show();
+            ok = save(editor, out, QStringLiteral("flightleg")) && ok;
+            editor.done(QDialog::Rejected);
+        }
         flightLog.done(QDialog::Rejected);
     }
 

@@ -1,0 +1,313 @@
+#include "dlgflitleg.h"
+
+#include "flightrules.h"
+#include "flightssubsystem.h"
+#include "legrules.h"
+#include "datacore/commonroutines.h"
+#include "datacore/dmops.h"
+#include "datacore/lockretry.h"
+#include "datacore/rightchecks.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/guarded.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbnavigator.h"
+#include "platform/ui/helpviewer.h"
+#include "schema/tables.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace wg {
+
+using namespace tbl::FLTLEG;
+
+namespace {
+constexpr int kHelpContext = 1023;
+// What a crew row shows after its pilot: field suffix and column title.
+const std::pair<const char*, const char*> kCrewColumns[] = {
+    {"Day_Hrs", QT_TRANSLATE_NOOP("wg::TdlgFlitLeg", "Day")},   {"Day_TO", "T"},   {"Day_Ldg", "L"},
+    {"Nit_Hrs", QT_TRANSLATE_NOOP("wg::TdlgFlitLeg", "Night")}, {"Nit_TO", "T"},   {"Nit_Ldg", "L"},
+    {"IFR_Hrs", QT_TRANSLATE_NOOP("wg::TdlgFlitLeg", "IFR")},   {"Apch", QT_TRANSLATE_NOOP("wg::TdlgFlitLeg", "Approaches")},
+    {"Apch_Type", QT_TRANSLATE_NOOP("wg::TdlgFlitLeg", "Type")}, {"Hold", QT_TRANSLATE_NOOP("wg::TdlgFlitLeg", "Hld")}};
+// The captain's entries "Duplicate Capt" copies.
+const char* const kCaptainCopies[] = {"Day_Hrs", "Day_TO", "Day_Ldg", "Nit_Hrs", "Nit_TO",
+                                      "Nit_Ldg", "IFR_Hrs", "Apch", "Apch_Type", "Hold"};
+const std::pair<QLatin1StringView, const char*> kSeats[] = {
+    {Captain, "C_"}, {FirstOfficer, "F_"}, {ACM1, "A1_"}, {ACM2, "A2_"}};
+} // namespace
+
+TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* parent)
+    : QDialog(parent)
+    , m_ops(ops)
+    , m_rules(rules)
+{
+    setObjectName(QStringLiteral("dlgFlitLeg"));
+    db::DataSource* leg = &ops.source(QStringLiteral("dtsFltLeg"));
+    db::Table& legs = ops.table(QStringLiteral("tblFltLeg"));
+    m_inserting = legs.state() == db::Table::State::Insert;
+    // The editor of a field's type: dates and times typed behind their formats.
+    const auto field = [this, leg, &legs](QWidget* parent, QLatin1StringView name, int width = 70) {
+        const db::FieldType type = legs.field(name)->type();
+        ui::DBEdit* e = type == db::FieldType::Date ? new ui::DBDateEdit(parent)
+                        : type == db::FieldType::Time ? static_cast<ui::DBEdit*>(new ui::DBTimeEdit(parent))
+                                                      : new ui::DBEdit(parent);
+        e->setObjectName(QStringLiteral("edt") + QString(name));
+        e->bind(leg, name);
+        e->setMinimumWidth(width);
+        e->onStep = [this, e](int sign) { m_ops.IncDecField(*e->link().field(), sign, StepControl::DataEdit); };
+        return e;
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    auto* line = new QGroupBox(this);
+    auto* lineGrid = new QGridLayout(line);
+    const std::pair<const char*, QLatin1StringView> lineFields[] = {
+        {QT_TR_NOOP("Dep. Date"), Dep_Date}, {QT_TR_NOOP("Ops"), Ops_Code}, {QT_TR_NOOP("Release"), Release_No},
+        {QT_TR_NOOP("From"), From},          {QT_TR_NOOP("To"), To},        {QT_TR_NOOP("TZ"), Zone},
+        {QT_TR_NOOP("Pax"), Pax}};
+    int column = 0;
+    for (const auto& [label, name] : lineFields) {
+        lineGrid->addWidget(new QLabel(tr(label), line), 0, column);
+        auto* e = field(line, name, name == Dep_Date ? 95 : 60);
+        if (name == From || name == To)
+            e->setUpperCase(true);
+        lineGrid->addWidget(e, 1, column++);
+    }
+    layout->addWidget(line);
+
+    auto* times = new QGroupBox(tr("Times"), this);
+    auto* timeGrid = new QGridLayout(times);
+    const std::tuple<const char*, QLatin1StringView, QLatin1StringView> timeFields[] = {
+        {QT_TR_NOOP("Out"), Time_Out, Dep_Date}, {QT_TR_NOOP("Off"), Time_Off, Date_Off},
+        {QT_TR_NOOP("On"), Time_On, Date_On},    {QT_TR_NOOP("In"), Time_In, Date_In},
+        {QT_TR_NOOP("On Duty"), On_Time, On_Date}, {QT_TR_NOOP("Off Duty"), Off_Time, Off_Date}};
+    column = 0;
+    for (const auto& [label, time, date] : timeFields) {
+        timeGrid->addWidget(new QLabel(tr(label), times), 0, column);
+        timeGrid->addWidget(field(times, time, 55), 1, column);
+        if (date != Dep_Date)
+            timeGrid->addWidget(field(times, date, 95), 2, column);
+        ++column;
+    }
+    const std::pair<const char*, QLatin1StringView> figures[] = {
+        {QT_TR_NOOP("Block"), Block_Time}, {QT_TR_NOOP("Flight"), Flit_Time}, {QT_TR_NOOP("Hobbs Start"), Hobbs_Out},
+        {QT_TR_NOOP("Hobbs End"), Hobbs_In}, {QT_TR_NOOP("Distance (GC)"), QLatin1StringView("GCDist")}};
+    for (const auto& [label, name] : figures) {
+        timeGrid->addWidget(new QLabel(tr(label), times), 0, column);
+        auto* e = field(times, name, name == QLatin1String("GCDist") ? 100 : 55);
+        e->setReadOnly(name == Block_Time || name == Flit_Time || name == QLatin1String("GCDist"));
+        timeGrid->addWidget(e, 1, column++);
+    }
+    auto* timeType = new ui::DBComboBox(times);
+    timeType->setObjectName(QStringLiteral("cbxType_Of_Time"));
+    timeType->setItems({tr("Part-135"), tr("Part-121"), tr("Part-91 Commecial"), tr("Part-91 Private"), tr("Other Commercial"),
+                        tr("Non-Commercial")},
+                       {QStringLiteral("135"), QStringLiteral("121"), QStringLiteral("91C"), QStringLiteral("91N"),
+                        QStringLiteral("OCT"), QStringLiteral("NCT")});
+    timeType->bind(leg, Type_Of_Time);
+    timeGrid->addWidget(new QLabel(tr("Type Of Time"), times), 2, column - 2);
+    timeGrid->addWidget(timeType, 2, column - 1);
+    layout->addWidget(times);
+
+    auto* crew = new QGroupBox(tr("Crew"), this);
+    auto* crewGrid = new QGridLayout(crew);
+    column = 2;
+    for (const auto& [suffix, title] : kCrewColumns)
+        crewGrid->addWidget(new QLabel(tr(title), crew), 0, column++);
+    crewGrid->addWidget(new QLabel(tr("TR"), crew), 0, column);
+    crewGrid->addWidget(new QLabel(tr("NF"), crew), 0, column + 1);
+    const char* const seatNames[] = {QT_TR_NOOP("Cap."), QT_TR_NOOP("F/O"), QT_TR_NOOP("CM1"), QT_TR_NOOP("CM2")};
+    int row = 1;
+    for (const auto& [pilot, prefix] : kSeats) {
+        auto* who = field(crew, pilot, 90);
+        who->setUpperCase(true);
+        crewGrid->addWidget(new QLabel(tr(seatNames[row - 1]), crew), row, 0);
+        crewGrid->addWidget(who, row, 1);
+        column = 2;
+        for (const auto& [suffix, title] : kCrewColumns) {
+            const QString name = QString::fromLatin1(prefix) + QLatin1String(suffix);
+            auto* e = field(crew, QLatin1StringView(name.toLatin1()), 45);
+            crewGrid->addWidget(e, row, column++);
+        }
+        for (const char* flag : {"Training", "NotFlying"}) {
+            auto* box = new ui::DBCheckBox(QString(), crew);
+            box->bind(leg, QString::fromLatin1(prefix) + QLatin1String(flag));
+            crewGrid->addWidget(box, row, column++);
+        }
+        ++row;
+    }
+    auto* crewButtons = new QHBoxLayout;
+    m_duplicate = new QPushButton(tr("Duplicate Capt"), crew);
+    m_duplicate->setObjectName(QStringLiteral("btnDupCaptain"));
+    connect(m_duplicate, &QPushButton::clicked, this, [this] { guarded([this] { duplicateCaptain(); }); });
+    m_copyCrew = new QPushButton(tr("Copy Crew To Subsequent Legs"), crew);
+    m_copyCrew->setObjectName(QStringLiteral("btnPropogateCrew"));
+    connect(m_copyCrew, &QPushButton::clicked, this, [this] { guarded([this] { copyCrewToLaterLegs(); }); });
+    crewButtons->addWidget(m_duplicate);
+    crewButtons->addWidget(m_copyCrew);
+    crewButtons->addStretch(1);
+    crewGrid->addLayout(crewButtons, 5, 0, 1, 14);
+    layout->addWidget(crew);
+
+    auto* lower = new QHBoxLayout;
+    const std::pair<const char*, std::vector<std::pair<const char*, QLatin1StringView>>> groups[] = {
+        {QT_TR_NOOP("Aircraft"), {{QT_TR_NOOP("Airframe"), AF_Hrs}, {QT_TR_NOOP("Cycles"), AF_Ldgs},
+                                  {QT_TR_NOOP("Engine-1"), E1_Hrs}, {QT_TR_NOOP("Cycles"), E1_Cycles}}},
+        {QT_TR_NOOP("Fuel"), {{QT_TR_NOOP("Burn"), Fuel_Burn}, {QT_TR_NOOP("Quantity"), Fuel_Purchased},
+                              {QT_TR_NOOP("Price"), Fuel_Price}, {QT_TR_NOOP("Tot Cost"), Fuel_Cost}}},
+        {QT_TR_NOOP("W && B Info"), {{QT_TR_NOOP("T/O GW"), TotGW}, {QT_TR_NOOP("Ldg GW"), LdgGW}, {QT_TR_NOOP("CG"), CG}}},
+        {QT_TR_NOOP("Overnight Allowance"), {{QT_TR_NOOP("No. Stays"), PD_Overnights}, {QT_TR_NOOP("Rate"), PD_Ov_Rate}}},
+    };
+    for (const auto& [title, members] : groups) {
+        auto* box = new QGroupBox(tr(title), this);
+        auto* grid = new QGridLayout(box);
+        int r = 0;
+        for (const auto& [label, name] : members) {
+            grid->addWidget(new QLabel(tr(label), box), r, 0);
+            grid->addWidget(field(box, name), r++, 1);
+        }
+        lower->addWidget(box);
+    }
+    layout->addLayout(lower);
+
+    auto* bottom = new QHBoxLayout;
+    m_navigator = new ui::DBNavigator(this);
+    m_navigator->setSource(leg);
+    m_navigator->setVisibleButtons({ui::DBNavigator::Prior, ui::DBNavigator::Next, ui::DBNavigator::Edit,
+                                    ui::DBNavigator::Post, ui::DBNavigator::Cancel, ui::DBNavigator::Who});
+    m_navigator->onEdit = [this, &legs] {
+        tblFltLogCloseCheck(m_ops);
+        if (CheckRight(m_ops, Right::FLMod) && EditWithRetry(legs, 2, true))
+            m_ops.SetStickyEdit(legs, true);
+    };
+    m_navigator->onCancel = [this, &legs] {
+        if (ConfirmCancelChanges()) {
+            m_ops.SetStickyEdit(legs, false);
+            legs.cancel();
+        }
+    };
+    m_navigator->onWho = [&legs] { ShowModifiedBy(&legs); };
+    m_navigator->setVisible(!m_inserting); // a new leg is kept with OK or dropped with Cancel
+    bottom->addWidget(m_navigator);
+    bottom->addStretch(1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    buttons->button(QDialogButtonBox::Cancel)->setEnabled(m_inserting);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, [this, &legs] {
+        if (ConfirmCancelChanges()) {
+            legs.cancel();
+            QDialog::done(QDialog::Rejected);
+        }
+    });
+    connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, this,
+            [this] { ui::HelpViewer::show(kHelpContext, this); });
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
+
+    connect(&ops, &TdmOps::FltLegOnDataChange, this, [this] { updateCaption(); });
+    connect(&ops, &TdmOps::FltLegOnStateChange, this, [this] { updateState(); });
+    updateCaption();
+    updateState();
+}
+
+TdlgFlitLeg::~TdlgFlitLeg() = default;
+
+void TdlgFlitLeg::updateCaption()
+{
+    const db::Table& flight = m_ops.table(QStringLiteral("tblFltLog"));
+    const db::Table& legs = m_ops.table(QStringLiteral("tblFltLeg"));
+    setWindowTitle(tr("Flight Log %1 - Leg %2")
+                       .arg(flight.findField(tbl::FLIGHT::Log_No)->asString().trimmed())
+                       .arg(legs.findField(Leg)->asInteger()));
+}
+
+void TdlgFlitLeg::updateState()
+{
+    const db::Table& flight = m_ops.table(QStringLiteral("tblFltLog"));
+    const bool closed = flight.findField(tbl::FLIGHT::Closed)->asBoolean();
+    m_duplicate->setEnabled(!closed && m_ops.table(QStringLiteral("tblFltLeg")).isEditing());
+    m_copyCrew->setEnabled(!closed);
+}
+
+void TdlgFlitLeg::duplicateCaptain()
+{
+    db::Table& legs = m_ops.table(QStringLiteral("tblFltLeg"));
+    if (!legs.isEditing())
+        return;
+    for (const auto& [pilot, prefix] : kSeats) {
+        if (QLatin1String(prefix) == QLatin1String("C_") || legs.field(pilot)->asString().trimmed().isEmpty())
+            continue;
+        for (const char* name : kCaptainCopies) {
+            const db::Field* captain = legs.field(QStringLiteral("C_") + QLatin1String(name));
+            const bool given = captain->type() == db::FieldType::Character ? !captain->asString().trimmed().isEmpty()
+                                                                             : captain->asFloat() != 0;
+            if (given)
+                legs.field(QString::fromLatin1(prefix) + QLatin1String(name))->setValue(captain->value());
+        }
+    }
+}
+
+void TdlgFlitLeg::copyCrewToLaterLegs()
+{
+    if (!dialogs().askYesNo(MessageTone::Question, tr("Copy displayed crew to all subsequent legs of this flight?")))
+        return;
+    db::Table& legs = m_ops.table(QStringLiteral("tblFltLeg"));
+    const bool wasUpdating = std::exchange(m_ops.CodeUpdate, true);
+    const bool multiRecord = std::exchange(m_ops.MultiRecordEdit, false);
+    const auto restore = qScopeGuard([&] {
+        m_ops.CodeUpdate = wasUpdating;
+        m_ops.MultiRecordEdit = multiRecord;
+        legs.enableControls();
+    });
+    if (legs.isEditing())
+        legs.post();
+    legs.disableControls();
+    const db::Bookmark here = legs.bookmark();
+    QVariantList crew;
+    for (const auto& seat : kSeats)
+        crew << legs.field(seat.first)->value();
+    bool copied = false;
+    try {
+        db::Transaction transaction(*legs.connection());
+        for (legs.next(); !legs.eof(); legs.next()) {
+            if (!EditWithRetry(legs, 2, false))
+                throw db::RuleError(QStringLiteral("leg locked"));
+            for (qsizetype i = 0; i < crew.size(); ++i)
+                if (!crew[i].toString().trimmed().isEmpty())
+                    legs.field(kSeats[i].first)->setValue(crew[i]);
+            legs.post();
+        }
+        transaction.commit();
+        copied = true;
+    } catch (const std::exception&) {
+        if (legs.isEditing())
+            legs.cancel();
+        legs.refresh();
+    }
+    if (legs.bookmarkValid(here))
+        legs.gotoBookmark(here);
+    if (copied)
+        dialogs().message(MessageTone::Information, tr("Crew successfully copied."));
+}
+
+void TdlgFlitLeg::done(int result)
+{
+    db::Table& legs = m_ops.table(QStringLiteral("tblFltLeg"));
+    if (result == QDialog::Accepted
+        && !guarded([&] {
+               if (legs.isEditing()) {
+                   m_ops.SetStickyEdit(legs, false);
+                   legs.post();
+               }
+           }))
+        return;
+    QDialog::done(result);
+}
+
+} // namespace wg
