@@ -12,13 +12,17 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/helpviewer.h"
+#include "platform/ui/iniout.h"
+#include "platform/os/folders.h"
 #include "schema/tables.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -73,7 +77,7 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
         {QT_TR_NOOP("Pax"), Pax}};
     int column = 0;
     for (const auto& [label, name] : lineFields) {
-        lineGrid->addWidget(new QLabel(tr(label), line), 0, column);
+        lineGrid->addWidget(togglingLabel(tr(label), line, {QStringLiteral("edt") + QString(name)}), 0, column);
         auto* e = field(line, name, name == Dep_Date ? 95 : 60);
         if (name == From || name == To)
             e->setUpperCase(true);
@@ -96,10 +100,11 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
         ++column;
     }
     const std::pair<const char*, QLatin1StringView> figures[] = {
-        {QT_TR_NOOP("Block"), Block_Time}, {QT_TR_NOOP("Flight"), Flit_Time}, {QT_TR_NOOP("Hobbs Start"), Hobbs_Out},
+        {QT_TR_NOOP("Block"), Block_Time}, {QT_TR_NOOP("Flight"), Flit_Time}, {QT_TR_NOOP("Sched Block"), Sched_Time},
+        {QT_TR_NOOP("Sched Flight"), Sched_FTime}, {QT_TR_NOOP("Hobbs Start"), Hobbs_Out},
         {QT_TR_NOOP("Hobbs End"), Hobbs_In}, {QT_TR_NOOP("Distance (GC)"), QLatin1StringView("GCDist")}};
     for (const auto& [label, name] : figures) {
-        timeGrid->addWidget(new QLabel(tr(label), times), 0, column);
+        timeGrid->addWidget(togglingLabel(tr(label), times, {QStringLiteral("edt") + QString(name)}), 0, column);
         auto* e = field(times, name, name == QLatin1String("GCDist") ? 100 : 55);
         e->setReadOnly(name == Block_Time || name == Flit_Time || name == QLatin1String("GCDist"));
         timeGrid->addWidget(e, 1, column++);
@@ -127,7 +132,15 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
     for (const auto& [pilot, prefix] : kSeats) {
         auto* who = field(crew, pilot, 90);
         who->setUpperCase(true);
-        crewGrid->addWidget(new QLabel(tr(seatNames[row - 1]), crew), row, 0);
+        QStringList rowControls{QStringLiteral("edt") + QString(pilot)};
+        for (const auto& [suffix, title] : kCrewColumns)
+            rowControls << QStringLiteral("edt%1%2").arg(QLatin1String(prefix), QLatin1String(suffix));
+        rowControls << QStringLiteral("chk%1Training").arg(QLatin1String(prefix))
+                    << QStringLiteral("chk%1NotFlying").arg(QLatin1String(prefix));
+        // Only the two additional crew rows may be hidden.
+        crewGrid->addWidget(row > 2 ? togglingLabel(tr(seatNames[row - 1]), crew, rowControls)
+                                    : new QLabel(tr(seatNames[row - 1]), crew),
+                            row, 0);
         crewGrid->addWidget(who, row, 1);
         column = 2;
         for (const auto& [suffix, title] : kCrewColumns) {
@@ -137,6 +150,7 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
         }
         for (const char* flag : {"Training", "NotFlying"}) {
             auto* box = new ui::DBCheckBox(QString(), crew);
+            box->setObjectName(QStringLiteral("chk") + QLatin1String(prefix) + QLatin1String(flag));
             box->bind(leg, QString::fromLatin1(prefix) + QLatin1String(flag));
             crewGrid->addWidget(box, row, column++);
         }
@@ -161,7 +175,9 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
                                   {QT_TR_NOOP("Engine-1"), E1_Hrs}, {QT_TR_NOOP("Cycles"), E1_Cycles}}},
         {QT_TR_NOOP("Fuel"), {{QT_TR_NOOP("Burn"), Fuel_Burn}, {QT_TR_NOOP("Quantity"), Fuel_Purchased},
                               {QT_TR_NOOP("Price"), Fuel_Price}, {QT_TR_NOOP("Tot Cost"), Fuel_Cost}}},
-        {QT_TR_NOOP("W && B Info"), {{QT_TR_NOOP("T/O GW"), TotGW}, {QT_TR_NOOP("Ldg GW"), LdgGW}, {QT_TR_NOOP("CG"), CG}}},
+        {QT_TR_NOOP("W && B Info"), {{QT_TR_NOOP("T/O GW"), TotGW}, {QT_TR_NOOP("Max."), TotGW_Max},
+                                     {QT_TR_NOOP("Ldg GW Act."), LdgGW}, {QT_TR_NOOP("Max."), LdgGW_Max},
+                                     {QT_TR_NOOP("CG"), CG}, {QT_TR_NOOP("CG Limits Fwd."), CG_Fwd}, {QT_TR_NOOP("Aft."), CG_Aft}}},
         {QT_TR_NOOP("Overnight Allowance"), {{QT_TR_NOOP("No. Stays"), PD_Overnights}, {QT_TR_NOOP("Rate"), PD_Ov_Rate}}},
     };
     for (const auto& [title, members] : groups) {
@@ -169,7 +185,7 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
         auto* grid = new QGridLayout(box);
         int r = 0;
         for (const auto& [label, name] : members) {
-            grid->addWidget(new QLabel(tr(label), box), r, 0);
+            grid->addWidget(togglingLabel(tr(label), box, {QStringLiteral("edt") + QString(name)}), r, 0);
             grid->addWidget(field(box, name), r++, 1);
         }
         lower->addWidget(box);
@@ -210,13 +226,76 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
     bottom->addWidget(buttons);
     layout->addLayout(bottom);
 
+    m_settings = new ui::TIniOut(this);
+    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    for (const auto& [key, control] : optionalFields())
+        if (QWidget* w = findChild<QWidget*>(control))
+            w->setVisible(m_settings->readBoolean(QStringLiteral("dlgFlitLeg"), key, true));
+
     connect(&ops, &TdmOps::FltLegOnDataChange, this, [this] { updateCaption(); });
     connect(&ops, &TdmOps::FltLegOnStateChange, this, [this] { updateState(); });
     updateCaption();
     updateState();
 }
 
-TdlgFlitLeg::~TdlgFlitLeg() = default;
+TdlgFlitLeg::~TdlgFlitLeg()
+{
+    for (const auto& [key, control] : optionalFields())
+        if (const QWidget* w = findChild<QWidget*>(control))
+            m_settings->writeBoolean(QStringLiteral("dlgFlitLeg"), key, !w->isHidden());
+}
+
+QList<std::pair<QString, QString>> TdlgFlitLeg::optionalFields()
+{
+    // The settings keys of the fields a user may hide, each with its control.
+    QList<std::pair<QString, QString>> fields{
+        {QStringLiteral("ShowRelease"), QStringLiteral("edtRelease_No")},
+        {QStringLiteral("ShowPax"), QStringLiteral("edtPax")},
+        {QStringLiteral("ShowOps"), QStringLiteral("edtOps_Code")},
+        {QStringLiteral("ShowCG"), QStringLiteral("edtCG")},
+        {QStringLiteral("ShowSched_Time"), QStringLiteral("edtSched_Time")},
+        {QStringLiteral("Showched_FTime"), QStringLiteral("edtSched_FTime")}, // the key as it has always been spelled
+        {QStringLiteral("ShowPD_Overnights"), QStringLiteral("edtPD_Overnights")},
+        {QStringLiteral("ShowPD_Ov_Rate"), QStringLiteral("edtPD_Ov_Rate")},
+        {QStringLiteral("ShowTOGW_Max"), QStringLiteral("edtTotGW_Max")},
+        {QStringLiteral("ShowLdgGW"), QStringLiteral("edtLdgGW")},
+        {QStringLiteral("ShowLdgGW_Max"), QStringLiteral("edtLdgGW_Max")},
+        {QStringLiteral("ShowCG_Fwd"), QStringLiteral("edtCG_Fwd")},
+        {QStringLiteral("ShowCG_Aft"), QStringLiteral("edtCG_Aft")},
+        {QStringLiteral("ShowTOGW"), QStringLiteral("edtTotGW")},
+        {QStringLiteral("ShowACM1"), QStringLiteral("edtACM1")},
+        {QStringLiteral("ShowACM2"), QStringLiteral("edtACM2")},
+    };
+    for (const char* seat : {"A1", "A2"}) {
+        for (const char* name : {"Day_Hrs", "Nit_Hrs", "IFR_Hrs", "Day_TO", "Day_Ldg", "Nit_TO", "Nit_Ldg", "Apch", "Apch_Type", "Hold"})
+            fields.append({QStringLiteral("Show%1_%2").arg(QLatin1String(seat), QLatin1String(name)),
+                           QStringLiteral("edt%1_%2").arg(QLatin1String(seat), QLatin1String(name))});
+        fields.append({QStringLiteral("Show%1Training").arg(QLatin1String(seat)), QStringLiteral("chk%1_Training").arg(QLatin1String(seat))});
+        fields.append({QStringLiteral("Show%1NotFlying").arg(QLatin1String(seat)), QStringLiteral("chk%1_NotFlying").arg(QLatin1String(seat))});
+    }
+    return fields;
+}
+
+QLabel* TdlgFlitLeg::togglingLabel(const QString& text, QWidget* parent, const QStringList& controls)
+{
+    auto* label = new QLabel(text, parent);
+    label->setProperty("toggles", controls);
+    label->installEventFilter(this);
+    return label;
+}
+
+bool TdlgFlitLeg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl and a double click on a label shows or hides what it names.
+    if (event->type() == QEvent::MouseButtonDblClick
+        && (static_cast<QMouseEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+        for (const QString& name : watched->property("toggles").toStringList())
+            if (QWidget* control = findChild<QWidget*>(name))
+                control->setVisible(control->isHidden());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void TdlgFlitLeg::updateCaption()
 {

@@ -4,11 +4,13 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 
 namespace wg::ui {
 class DBNavigator;
-}
+class TIniOut;
+} // namespace wg::ui
 
 namespace wg {
 
@@ -28,10 +30,18 @@ public:
     // The crew of this leg onto every later leg of the flight; all or nothing.
     void copyCrewToLaterLegs();
 
+    // The settings keys (section dlgFlitLeg) of the fields a user may hide, with their controls.
+    static QList<std::pair<QString, QString>> optionalFields();
+
     void CloseForIdle() override { reject(); }
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // A label whose Ctrl+double-click shows or hides the named controls.
+    QLabel* togglingLabel(const QString& text, QWidget* parent, const QStringList& controls);
     void updateCaption();
     void updateState();
 
@@ -40,6 +50,7 @@ private:
     QPushButton* m_duplicate = nullptr;
     QPushButton* m_copyCrew = nullptr;
     ui::DBNavigator* m_navigator = nullptr;
+    ui::TIniOut* m_settings = nullptr;
     bool m_inserting = false;
 };
 

@@ -3,6 +3,11 @@
 #include "flights/dlgflitleg.h"
 #include "flights/frmflightlog.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/iniout.h"
+#include "platform/os/folders.h"
+
+#include <QDir>
+#include <QLabel>
 #include "platform/ui/dbgrid.h"
 
 #include <QPushButton>
@@ -150,6 +155,38 @@ TEST_P(FlightLogWindow, ALegTypedThroughTheEditor)
     EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("C_Nit_Hrs"))->asFloat(), 0.0);
     EXPECT_GT(legs().field(QStringLiteral("Distance"))->asFloat(), 80.0);
     ops->OpenAirports(false);
+}
+
+TEST_P(FlightLogWindow, TheOptionalLegFieldsFollowTheSettingsFile)
+{
+    ui::TIniOut settings(nullptr);
+    settings.setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    settings.writeBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("ShowRelease"), false);
+    settings.writeBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("Showched_FTime"), false);
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    {
+        TdlgFlitLeg editor(*ops, rules, window.get());
+        editor.show();
+        const auto shown = [&editor](const char* name) { return !editor.findChild<QWidget*>(QString::fromLatin1(name))->isHidden(); };
+        EXPECT_FALSE(shown("edtRelease_No"));
+        EXPECT_FALSE(shown("edtSched_FTime"));
+        EXPECT_TRUE(shown("edtPax"));
+        EXPECT_TRUE(shown("edtA2_Day_Hrs"));
+        QLabel* cm2 = nullptr;
+        for (QLabel* label : editor.findChildren<QLabel*>())
+            if (label->text() == QLatin1String("CM2"))
+                cm2 = label;
+        ASSERT_NE(cm2, nullptr);
+        QTest::mouseDClick(cm2, Qt::LeftButton, Qt::NoModifier);
+        EXPECT_TRUE(shown("edtA2_Day_Hrs")) << "without Ctrl nothing happens";
+        QTest::mouseDClick(cm2, Qt::LeftButton, Qt::ControlModifier);
+        EXPECT_FALSE(shown("edtA2_Day_Hrs")) << "Ctrl hides the whole row";
+        EXPECT_FALSE(shown("edtACM2"));
+        editor.done(QDialog::Rejected);
+    }
+    EXPECT_FALSE(settings.readBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("ShowA2_Day_Hrs"), true));
+    EXPECT_FALSE(settings.readBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("ShowACM2"), true));
+    EXPECT_TRUE(settings.readBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("ShowPax"), false));
 }
 
 WG_BOTH_BACKENDS(FlightLogWindow);
