@@ -1,0 +1,94 @@
+// Opening the flight log window on 20,000 flights with 100,000 legs and moving to the last
+// flight, offscreen. SQLite, and with WG_BENCH_PG_URI set also PostgreSQL.
+
+#include "aircraft/aircraftsubsystem.h"
+#include "benchdata.h"
+#include "flights/flightssubsystem.h"
+#include "flights/frmflightlog.h"
+#include "pilots/pilotssubsystem.h"
+#include "platform/db/rowinserter.h"
+#include "platform/db/schema.h"
+#include "platform/db/table.h"
+
+#include <QApplication>
+
+using namespace wg;
+
+namespace {
+
+constexpr int kFlights = 20000;
+constexpr int kLegsPerFlight = 5;
+
+class FlightHistory : public bench::BenchData {
+public:
+    explicit FlightHistory(bool server)
+        : BenchData(server)
+    {
+        aircraft = InstallAircraftRules(ops);
+        pilots = InstallPilotRules(ops);
+        flights = InstallFlightRules(ops, aircraft, pilots);
+        connect();
+        add(QStringLiteral("AIRCRAFT"), {{QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("Acft_ID"), QStringLiteral("N1")}});
+        db::Connection& c = data();
+        const auto insert = [&c](const char* table, const QStringList& names, int count, const std::function<QVariantList(int)>& row) {
+            QList<db::FieldDef> fields;
+            for (const QString& name : names)
+                for (const db::FieldDef& f : db::schema::tableFields(c, QString::fromLatin1(table)))
+                    if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                        fields << f;
+            db::Transaction transaction(c);
+            db::RowInserter inserter(c, QString::fromLatin1(table), fields);
+            for (int i = 0; i < count; ++i)
+                inserter.insert(row(i));
+            inserter.finish();
+            transaction.commit();
+        };
+        const auto number = [](int flight) { return QStringLiteral("F%1").arg(flight, 6, 10, QLatin1Char('0')); };
+        insert("FLIGHT", {QStringLiteral("Log_No"), QStringLiteral("Acft_No"), QStringLiteral("Closed")}, kFlights,
+               [&number](int i) { return QVariantList{number(i), QStringLiteral("A1"), i % 2 == 0}; });
+        insert("FLTLEG", {QStringLiteral("Leg_No"), QStringLiteral("Log_No"), QStringLiteral("Leg"), QStringLiteral("From"),
+                          QStringLiteral("To"), QStringLiteral("Dep_Date")},
+               kFlights * kLegsPerFlight, [&number](int i) {
+                   return QVariantList{QStringLiteral("%1").arg(i, 15, 10, QLatin1Char('0')), number(i / kLegsPerFlight),
+                                       i % kLegsPerFlight + 1, QStringLiteral("KDEN"), QStringLiteral("KASE"),
+                                       QDate(2000, 1, 1).addDays(i / kLegsPerFlight / 3)};
+               });
+    }
+
+    AircraftSubsystem aircraft;
+    PilotsSubsystem pilots;
+    FlightsSubsystem flights;
+};
+
+void OpenOnTheLastFlight(benchmark::State& state, bool server)
+{
+    if (bench::SkipWithoutServer(state, server))
+        return;
+    bench::QuietDialogs dialogs(false);
+    FlightHistory history(server);
+    for (auto _ : state) {
+        TfrmFlightLog window(history.ops, history.flights);
+        window.show();
+        history.ops.table(QStringLiteral("tblFltLog")).last();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.windowTitle());
+        state.PauseTiming();
+        window.done(QDialog::Rejected);
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(OpenOnTheLastFlight, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(OpenOnTheLastFlight, postgres, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
