@@ -1,6 +1,7 @@
 #include "frmflightlog.h"
 
 #include "dlgflitleg.h"
+#include "dlgmemo.h"
 #include "flightclose.h"
 #include "flightrules.h"
 #include "flightsquawkrules.h"
@@ -91,7 +92,7 @@ TfrmFlightLog::TfrmFlightLog(TdmOps& ops, const FlightsSubsystem& rules, QWidget
     m_tabs->setCurrentIndex(std::max(0, m_tabs->indexOf(findChild<QWidget*>(
                                             m_settings->readText(QStringLiteral("frmFlightLog"), QStringLiteral("Page"),
                                                                  QStringLiteral("tsManifest"))))));
-    resize(980, 620);
+    resize(980, 680);
     updateDisplay();
 }
 
@@ -134,6 +135,16 @@ QWidget* TfrmFlightLog::buildHeader()
     m_flightNavigator->onWho = [this] { ShowModifiedBy(&m_ops.table(QStringLiteral("tblFltLog"))); };
     bar->addWidget(m_flightNavigator);
     bar->addStretch(1);
+    auto* remarks = new QPushButton(tr("Remarks"), header);
+    remarks->setObjectName(QStringLiteral("btnRemarks"));
+    connect(remarks, &QPushButton::clicked, this, [this, flight] {
+        guarded([this, flight] {
+            TdlgMemo memo(tr("Flight Remarks"), flight, FLIGHT::Remarks,
+                          closed() ? kClosedColour : ui::browseColour(), [this] { guarded([this] { editFlight(); }); }, this);
+            memo.exec();
+        });
+    });
+    bar->addWidget(remarks);
     m_closeButton = new QPushButton(tr("Close Flight"), header);
     m_closeButton->setObjectName(QStringLiteral("btnCloseFlight"));
     connect(m_closeButton, &QPushButton::clicked, this, [this] { guarded([this] { closeOrOpenFlight(); }); });
@@ -183,7 +194,14 @@ QWidget* TfrmFlightLog::buildManifest()
         form->addRow(tr(label), e);
         m_flightEdits << e;
     }
-    layout->addWidget(customer);
+    auto* save = new QPushButton(tr("Save Customer"), customer);
+    save->setObjectName(QStringLiteral("btnSaveCustomer"));
+    connect(save, &QPushButton::clicked, this, [this] { guarded([this] { saveCustomer(); }); });
+    form->addRow(save);
+    auto* left = new QVBoxLayout;
+    left->addWidget(customer);
+    left->addWidget(buildItinerary(page), 1);
+    layout->addLayout(left);
 
     auto* passengers = new QGroupBox(tr("Passengers"), page);
     auto* list = new QVBoxLayout(passengers);
@@ -224,6 +242,79 @@ QWidget* TfrmFlightLog::buildManifest()
     list->addWidget(grid, 1);
     layout->addWidget(passengers, 1);
     return page;
+}
+
+QWidget* TfrmFlightLog::buildItinerary(QWidget* parent)
+{
+    auto* box = new QGroupBox(tr("Crew Itinerary"), parent);
+    auto* form = new QFormLayout(box);
+    db::DataSource* legs = &m_ops.source(QStringLiteral("dtsFltLeg"));
+    db::Table& table = m_ops.table(QStringLiteral("tblFltLeg"));
+    auto* navigator = new ui::DBNavigator(box);
+    navigator->setObjectName(QStringLiteral("navItinerary"));
+    navigator->setSource(legs);
+    navigator->setVisibleButtons({ui::DBNavigator::Prior, ui::DBNavigator::Next, ui::DBNavigator::Edit,
+                                  ui::DBNavigator::Post, ui::DBNavigator::Cancel, ui::DBNavigator::Who});
+    navigator->onEdit = [this, &table] {
+        if (!CheckRight(m_ops, Right::FLMod))
+            return;
+        tblFltLogCloseCheck(m_ops);
+        if (EditWithRetry(table, 2, true))
+            m_ops.SetStickyEdit(table, true);
+    };
+    navigator->onPost = [this, &table] {
+        m_ops.SetStickyEdit(table, false);
+        table.post();
+    };
+    navigator->onCancel = [this, &table] {
+        if (!ConfirmCancelChanges())
+            return;
+        m_ops.SetStickyEdit(table, false);
+        table.cancel();
+    };
+    form->addRow(navigator);
+    const std::tuple<const char*, QLatin1StringView, const char*> fields[] = {
+        {QT_TR_NOOP("Leg -"), FLTLEG::Leg, "edtItinLeg"},
+        {QT_TR_NOOP("From"), FLTLEG::From, "edtItinFrom"},
+        {QT_TR_NOOP("To"), FLTLEG::To, "edtItinTo"},
+        {QT_TR_NOOP("ETD"), FLTLEG::Est_Departure_Time, "edtEst_Departure_Time"},
+        {QT_TR_NOOP("Scheduled Block"), FLTLEG::Sched_Time, "edtSched_Time"},
+        {QT_TR_NOOP("Scheduled Flight"), FLTLEG::Sched_FTime, "edtSched_FTime"},
+    };
+    for (const auto& [label, field, name] : fields)
+        form->addRow(tr(label), edit(box, legs, field, name, field == FLTLEG::Leg));
+    auto* remarks = new ui::DBMemo(box);
+    remarks->setObjectName(QStringLiteral("memCrew_Instructions"));
+    remarks->bind(legs, FLTLEG::Crew_Instructions);
+    remarks->setMinimumHeight(48);
+    remarks->setMaximumHeight(80);
+    form->addRow(new QLabel(tr("Remarks (services, catering, transportation, etc.)"), box));
+    form->addRow(remarks);
+    return box;
+}
+
+void TfrmFlightLog::saveCustomer()
+{
+    const db::Table& flights = m_ops.table(QStringLiteral("tblFltLog"));
+    const QString number = flights.findField(FLIGHT::Customer_No)->asString().trimmed();
+    if (number.isEmpty()) {
+        dialogs().beep();
+        return;
+    }
+    db::Table customers(m_ops.adcOps(), CUSTOMERS::TableName);
+    m_ops.wireStamps(customers);
+    customers.open();
+    if (customers.locate(CUSTOMERS::Customer_No, number)) {
+        if (!dialogs().askYesNo(MessageTone::Question, tr("Customer already saved. Do you want to update the information?"))
+            || !EditWithRetry(customers, 2, true))
+            return;
+    } else {
+        customers.append();
+    }
+    for (QLatin1StringView name : {CUSTOMERS::Customer_No, CUSTOMERS::Customer_Name, CUSTOMERS::Phone_1, CUSTOMERS::Phone_2,
+                                   CUSTOMERS::Billing, CUSTOMERS::Contact})
+        customers.field(name)->setValue(flights.findField(name)->value());
+    customers.post();
 }
 
 QWidget* TfrmFlightLog::buildLegs()
@@ -329,6 +420,34 @@ QWidget* TfrmFlightLog::buildSquawks()
                       {FLTSQK::Posted, tr("Posted"), 55},
                       {FLTSQK::Description, tr("Problem Description"), 400}});
     layout->addWidget(grid, 1);
+
+    layout->addWidget(new QLabel(tr("Previous squawks against the selected aircraft. (double click to view details)"), page));
+    m_history = new db::Table(m_ops.adcOps(), SQUAWK::TableName, this);
+    m_history->setIndexName(SQUAWK::Tag_ByAcft_No);
+    m_history->setMaster(&m_ops.table(QStringLiteral("tblFltLog")), FLIGHT::Acft_No, SQUAWK::Acft_No);
+    m_history->setReadOnly(true);
+    m_history->addCalculatedField(QStringLiteral("Squawk_No"), db::FieldType::Character, 27);
+    m_history->events.onCalcFields.add(db::EventPhase::Window, [](db::Table& t) {
+        t.field(QStringLiteral("Squawk_No"))
+            ->setValue(t.field(SQUAWK::Log_No)->asString().trimmed() + QLatin1Char('-') + t.field(SQUAWK::Seq_No)->asString());
+    }, this);
+    m_history->open();
+    auto* historySource = new db::DataSource(m_history, this);
+    auto* history = new ui::DBGrid(page);
+    history->setObjectName(QStringLiteral("grdSquawkHistory"));
+    history->setSource(historySource);
+    history->setColumns({{QStringLiteral("Squawk_No"), tr("Squawk #"), 110},
+                         {SQUAWK::Leg, tr("Leg"), 40},
+                         {SQUAWK::Date_Noted, tr("Reported"), 80},
+                         {SQUAWK::Description, tr("Problem Description"), 260},
+                         {SQUAWK::Action, tr("Corrective Action"), 220},
+                         {SQUAWK::Date_Corrected, tr("Ret. To Svc."), 80}});
+    history->setCellColours([](db::Table&, const db::Field&) {
+        ui::CellColours colours;
+        colours.background = kClosedColour;
+        return colours;
+    });
+    layout->addWidget(history, 1);
     return page;
 }
 

@@ -9,6 +9,10 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
+namespace wg::db {
+class Table;
+}
+
 namespace wg::ui {
 class DBGrid;
 class DBNavigator;
@@ -52,10 +56,12 @@ protected:
 private:
     QWidget* buildHeader();
     QWidget* buildManifest();
+    QWidget* buildItinerary(QWidget* parent);
     QWidget* buildLegs();
     QWidget* buildSquawks();
     QWidget* buildVorAndPerDiem();
     void editFlight();
+    void saveCustomer();
     void deleteFlight();
     void postChanges();
     bool closed() const;
@@ -69,6 +75,7 @@ private:
     QList<QWidget*> m_flightEdits;
     ui::TIniOut* m_settings = nullptr;
     QPointer<TdlgFlitLeg> m_legEditor;
+    db::Table* m_history = nullptr; // the aircraft's squawks, following the flight
 };
 
 } // namespace wg
