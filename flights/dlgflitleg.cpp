@@ -1,5 +1,6 @@
 #include "dlgflitleg.h"
 
+#include "dlgfltduty.h"
 #include "flightrules.h"
 #include "flightssubsystem.h"
 #include "legrules.h"
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -120,6 +122,14 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
     timeGrid->addWidget(timeType, 2, column - 1);
     layout->addWidget(times);
 
+    for (const char* duty : {"edtOn_Time", "edtOn_Date", "edtOff_Time", "edtOff_Date"})
+        if (auto* e = findChild<QWidget*>(QString::fromLatin1(duty))) {
+            e->setProperty("opensDuty", true);
+            e->installEventFilter(this);
+        }
+    if (auto* hobbs = findChild<ui::DBEdit*>(QStringLiteral("edtHobbs_Out")))
+        hobbs->onKey = [this, hobbs](QKeyEvent* key) { return hobbsStartKey(*hobbs, key); };
+
     auto* crew = new QGroupBox(tr("Crew"), this);
     auto* crewGrid = new QGridLayout(crew);
     column = 2;
@@ -146,6 +156,8 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
         for (const auto& [suffix, title] : kCrewColumns) {
             const QString name = QString::fromLatin1(prefix) + QLatin1String(suffix);
             auto* e = field(crew, QLatin1StringView(name.toLatin1()), 45);
+            if (QByteArray(suffix).endsWith("_Hrs"))
+                e->onKey = [this, e](QKeyEvent* key) { return crewHoursKey(*e, key); };
             crewGrid->addWidget(e, row, column++);
         }
         for (const char* flag : {"Training", "NotFlying"}) {
@@ -276,6 +288,47 @@ QList<std::pair<QString, QString>> TdlgFlitLeg::optionalFields()
     return fields;
 }
 
+namespace {
+bool keypad(const QKeyEvent* key, int which) { return (key->modifiers() & Qt::KeypadModifier) && key->key() == which; }
+} // namespace
+
+bool TdlgFlitLeg::crewHoursKey(ui::DBEdit& edit, QKeyEvent* key)
+{
+    const bool plus = keypad(key, Qt::Key_Plus);
+    const bool minus = keypad(key, Qt::Key_Minus);
+    if (!plus && !minus)
+        return key->text() == QLatin1String("+") || key->text() == QLatin1String("-"); // typed signs are swallowed
+    db::Table& legs = m_ops.table(QStringLiteral("tblFltLeg"));
+    db::Field* field = edit.link().field();
+    if (!legs.isEditing() || field->isReadOnly() || !edit.commit())
+        return true;
+    if (key->modifiers() & Qt::ControlModifier)
+        field->setValue(plus ? legs.field(Block_Time)->value() : QVariant(0.0));
+    else
+        m_ops.IncDecField(*field, plus ? 1 : -1, StepControl::DataEdit);
+    return true;
+}
+
+bool TdlgFlitLeg::hobbsStartKey(ui::DBEdit& edit, QKeyEvent* key)
+{
+    const bool plus = keypad(key, Qt::Key_Plus);
+    if (!plus && !keypad(key, Qt::Key_Minus))
+        return false;
+    db::Table& legs = m_ops.table(QStringLiteral("tblFltLeg"));
+    if (!legs.isEditing() || !edit.commit())
+        return true;
+    if (plus && (key->modifiers() & Qt::ControlModifier)) {
+        // The ending reading of the leg just left, when it is the leg before this one.
+        if (legs.field(Leg)->asInteger() == m_rules.legs->PrevLegNo() + 1)
+            legs.field(Hobbs_Out)->setValue(m_rules.legs->PrevHobbs());
+        else
+            dialogs().beep();
+        return true;
+    }
+    m_ops.IncDecField(*edit.link().field(), plus ? 1 : -1, StepControl::DataEdit);
+    return true;
+}
+
 QLabel* TdlgFlitLeg::togglingLabel(const QString& text, QWidget* parent, const QStringList& controls)
 {
     auto* label = new QLabel(text, parent);
@@ -286,6 +339,11 @@ QLabel* TdlgFlitLeg::togglingLabel(const QString& text, QWidget* parent, const Q
 
 bool TdlgFlitLeg::eventFilter(QObject* watched, QEvent* event)
 {
+    // A double click on the leg's duty times opens each crew member's own.
+    if (event->type() == QEvent::MouseButtonDblClick && watched->property("opensDuty").toBool()) {
+        guarded([this] { openDuty(); });
+        return true;
+    }
     // Ctrl and a double click on a label shows or hides what it names.
     if (event->type() == QEvent::MouseButtonDblClick
         && (static_cast<QMouseEvent*>(event)->modifiers() & Qt::ControlModifier)) {
@@ -295,6 +353,21 @@ bool TdlgFlitLeg::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TdlgFlitLeg::openDuty()
+{
+    TdlgFltDuty duty(m_ops, this);
+    m_duty = &duty;
+    duty.exec();
+}
+
+void TdlgFlitLeg::CloseForIdle()
+{
+    if (m_duty)
+        m_duty->CloseForIdle();
+    else
+        reject();
 }
 
 void TdlgFlitLeg::updateCaption()

@@ -3,11 +3,14 @@
 #include "platform/ui/idleclose.h"
 
 #include <QDialog>
+#include <QPointer>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
 namespace wg::ui {
+class DBEdit;
 class DBNavigator;
 class TIniOut;
 } // namespace wg::ui
@@ -15,6 +18,7 @@ class TIniOut;
 namespace wg {
 
 struct FlightsSubsystem;
+class TdlgFltDuty;
 class TdmOps;
 
 // The leg editor: one leg of the current flight in full (times, crew and what each logged,
@@ -33,7 +37,10 @@ public:
     // The settings keys (section dlgFlitLeg) of the fields a user may hide, with their controls.
     static QList<std::pair<QString, QString>> optionalFields();
 
-    void CloseForIdle() override { reject(); }
+    // Each crew member's own duty times on this leg.
+    void openDuty();
+
+    void CloseForIdle() override;
     void done(int result) override;
 
 protected:
@@ -44,6 +51,10 @@ private:
     QLabel* togglingLabel(const QString& text, QWidget* parent, const QStringList& controls);
     void updateCaption();
     void updateState();
+    // Keypad + and - step a crew member's hours; with Ctrl they fill the block time or 0.
+    bool crewHoursKey(ui::DBEdit& edit, QKeyEvent* key);
+    // Keypad + and - step the starting Hobbs; Ctrl and + take the last leg's ending reading.
+    bool hobbsStartKey(ui::DBEdit& edit, QKeyEvent* key);
 
     TdmOps& m_ops;
     const FlightsSubsystem& m_rules;
@@ -52,6 +63,7 @@ private:
     ui::DBNavigator* m_navigator = nullptr;
     ui::TIniOut* m_settings = nullptr;
     bool m_inserting = false;
+    QPointer<TdlgFltDuty> m_duty;
 };
 
 } // namespace wg

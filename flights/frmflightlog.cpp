@@ -20,6 +20,7 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/helpviewer.h"
 #include "platform/ui/iniout.h"
+#include "platform/ui/searchdialog.h"
 #include "schema/tables.h"
 
 #include <QApplication>
@@ -135,6 +136,11 @@ QWidget* TfrmFlightLog::buildHeader()
     m_flightNavigator->onWho = [this] { ShowModifiedBy(&m_ops.table(QStringLiteral("tblFltLog"))); };
     bar->addWidget(m_flightNavigator);
     bar->addStretch(1);
+    auto* find = new QPushButton(tr("Locate"), header);
+    find->setObjectName(QStringLiteral("btnSearch"));
+    find->setToolTip(tr("Locate flight log"));
+    connect(find, &QPushButton::clicked, this, [this] { guarded([this] { locateFlight(); }); });
+    bar->addWidget(find);
     auto* remarks = new QPushButton(tr("Remarks"), header);
     remarks->setObjectName(QStringLiteral("btnRemarks"));
     connect(remarks, &QPushButton::clicked, this, [this, flight] {
@@ -291,6 +297,28 @@ QWidget* TfrmFlightLog::buildItinerary(QWidget* parent)
     form->addRow(new QLabel(tr("Remarks (services, catering, transportation, etc.)"), box));
     form->addRow(remarks);
     return box;
+}
+
+void TfrmFlightLog::locateFlight()
+{
+    if (m_ops.table(QStringLiteral("tblFltLog")).isEmpty())
+        return;
+    postChanges();
+    // Searched by the flight number as typed, then shown in the window's order again.
+    db::Table& flights = m_ops.table(QStringLiteral("tblFltLog"));
+    const QString order = flights.indexName();
+    flights.setIndexName(FLIGHT::Tag_PRIMARY);
+    const auto restore = qScopeGuard([&flights, order] {
+        try {
+            flights.setIndexName(order);
+        } catch (const std::exception&) {
+        }
+    });
+    ui::SearchDialog search(tr("Find Flight"), &m_ops.source(QStringLiteral("dtsFltLog")),
+                            {{FLIGHT::Log_No, tr("Flight No"), 120}, {QStringLiteral("Acft_ID"), tr("Acft ID"), 100},
+                             {FLIGHT::Closed, tr("Closed"), 60}},
+                            true, this);
+    search.exec();
 }
 
 void TfrmFlightLog::saveCustomer()

@@ -42,6 +42,8 @@ public:
     // The leg editor on the current leg; the flight's per diem is computed again afterwards.
     void openLeg();
     void updateDisplay();
+    // "Find Flight": the flights by number with incremental search.
+    void locateFlight();
 
     QPushButton* closeButton() const { return m_closeButton; }
     ui::DBGrid* legsGrid() const { return m_legsGrid; }

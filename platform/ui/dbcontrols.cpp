@@ -214,6 +214,14 @@ void DBEdit::focusOutEvent(QFocusEvent* event)
 
 void DBEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (onKey) {
+        bool taken = false;
+        guarded([&] { taken = onKey(event); });
+        if (taken) {
+            event->accept();
+            return;
+        }
+    }
     if (onStep && (event->text() == QLatin1String("+") || event->text() == QLatin1String("-"))) {
         store();
         guarded([&] { onStep(event->text() == QLatin1String("+") ? 1 : -1); });

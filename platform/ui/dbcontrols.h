@@ -65,6 +65,9 @@ public:
     void setUpperCase(bool on) { m_upper = on; }
     // "+" and "-" step the field (a day, a unit, a minute) instead of being typed.
     std::function<void(int sign)> onStep;
+    // A key the window handles itself (storing what was typed first when it acts on the
+    // field: commit); true when it took the key.
+    std::function<bool(QKeyEvent* event)> onKey;
 
 protected:
     virtual QVariant valueFromText(const QString& text) const;

@@ -4,6 +4,7 @@
 #include "flights/frmflightlog.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/iniout.h"
+#include "platform/ui/searchdialog.h"
 #include "platform/os/folders.h"
 
 #include <QDir>
@@ -187,6 +188,59 @@ TEST_P(FlightLogWindow, TheOptionalLegFieldsFollowTheSettingsFile)
     EXPECT_FALSE(settings.readBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("ShowA2_Day_Hrs"), true));
     EXPECT_FALSE(settings.readBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("ShowACM2"), true));
     EXPECT_TRUE(settings.readBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("ShowPax"), false));
+}
+
+TEST_P(FlightLogWindow, KeypadKeysOfTheLegEditor)
+{
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    legs().first();
+    legs().edit();
+    legs().field(QStringLiteral("Hobbs_In"))->setValue(1001.2);
+    legs().post();
+    legs().next(); // leaving leg 1 for leg 2
+    legs().edit();
+    legs().field(QStringLiteral("Block_Time"))->setValue(1.5);
+    {
+        TdlgFlitLeg editor(*ops, rules, window.get());
+        editor.show();
+        auto* hobbs = editor.findChild<ui::DBEdit*>(QStringLiteral("edtHobbs_Out"));
+        QTest::keyClick(hobbs, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("Hobbs_Out"))->asFloat(), 1001.2) << "the ending reading of leg 1";
+        auto* day = editor.findChild<ui::DBEdit*>(QStringLiteral("edtC_Day_Hrs"));
+        QTest::keyClick(day, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("C_Day_Hrs"))->asFloat(), 1.5) << "the block time";
+        QTest::keyClick(day, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("C_Day_Hrs"))->asFloat(), 0.0);
+        QTest::keyClick(day, Qt::Key_Plus);
+        EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("C_Day_Hrs"))->asFloat(), 0.0) << "a typed + is swallowed";
+        editor.accept();
+    }
+    legs().first(); // back to leg 1, after leg 2
+    legs().edit();
+    {
+        TdlgFlitLeg editor(*ops, rules, window.get());
+        editor.show();
+        const int beeps = dialogs.beeps();
+        QTest::keyClick(editor.findChild<ui::DBEdit*>(QStringLiteral("edtHobbs_Out")), Qt::Key_Plus,
+                        Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_EQ(dialogs.beeps(), beeps + 1) << "leg 2 is not the leg before leg 1";
+        editor.accept();
+    }
+}
+
+TEST_P(FlightLogWindow, FindFlightGoesBackWhenCancelled)
+{
+    addFlight(QStringLiteral("101"));
+    addFlight(QStringLiteral("202"));
+    ASSERT_TRUE(flight().locate(QStringLiteral("Log_No"), QStringLiteral("101")));
+    flight().setIndexName(QStringLiteral("PRIMARY")); // as the window searches
+    ui::SearchDialog search(QStringLiteral("Find Flight"), &ops->source(QStringLiteral("dtsFltLog")),
+                            {{QStringLiteral("Log_No"), QStringLiteral("Flight No"), 100}}, true);
+    search.show();
+    QTest::keyClicks(search.search(), QStringLiteral("20"));
+    EXPECT_EQ(flight().field(QStringLiteral("Log_No"))->asString(), QStringLiteral("202"));
+    search.reject();
+    EXPECT_EQ(flight().field(QStringLiteral("Log_No"))->asString(), QStringLiteral("101"));
 }
 
 WG_BOTH_BACKENDS(FlightLogWindow);
