@@ -108,7 +108,6 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
     for (const auto& [label, name] : figures) {
         timeGrid->addWidget(togglingLabel(tr(label), times, {QStringLiteral("edt") + QString(name)}), 0, column);
         auto* e = field(times, name, name == QLatin1String("GCDist") ? 100 : 55);
-        e->setReadOnly(name == Block_Time || name == Flit_Time || name == QLatin1String("GCDist"));
         timeGrid->addWidget(e, 1, column++);
     }
     auto* timeType = new ui::DBComboBox(times);
@@ -243,6 +242,16 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
     for (const auto& [key, control] : optionalFields())
         if (QWidget* w = findChild<QWidget*>(control))
             w->setVisible(m_settings->readBoolean(QStringLiteral("dlgFlitLeg"), key, true));
+
+    // The computed figures: shown in the closed colour, passed over by Tab, opened for one
+    // edit by a double click (the fuel price only when the main window allows it).
+    for (QLatin1StringView name : {Block_Time, Flit_Time, AF_Hrs, AF_Ldgs, E1_Hrs, E1_Cycles, Fuel_Price})
+        if (auto* e = findChild<ui::DBEdit*>(QStringLiteral("edt") + QString(name))) {
+            e->link().locked = true;
+            e->link().unlockable = name != Fuel_Price || ops.AllowFuelPriceEditing;
+            e->setFocusPolicy(Qt::ClickFocus);
+            ui::paintRecordState(e, e->link());
+        }
 
     connect(&ops, &TdmOps::FltLegOnDataChange, this, [this] { updateCaption(); });
     connect(&ops, &TdmOps::FltLegOnStateChange, this, [this] { updateState(); });
@@ -383,6 +392,14 @@ void TdlgFlitLeg::updateState()
 {
     const db::Table& flight = m_ops.table(QStringLiteral("tblFltLog"));
     const bool closed = flight.findField(tbl::FLIGHT::Closed)->asBoolean();
+    // A closed flight shows every field in the closed colour: nothing of it can change.
+    if (closed)
+        for (ui::DBEdit* e : findChildren<ui::DBEdit*>()) {
+            e->link().locked = true;
+            e->link().unlockable = false;
+            e->setReadOnly(true);
+            ui::paintRecordState(e, e->link());
+        }
     m_duplicate->setEnabled(!closed && m_ops.table(QStringLiteral("tblFltLeg")).isEditing());
     m_copyCrew->setEnabled(!closed);
 }

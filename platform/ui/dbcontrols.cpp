@@ -118,7 +118,7 @@ bool FieldLink::editing() const
 bool FieldLink::readOnly() const
 {
     db::Field* f = field();
-    return !f || ((f->isReadOnly() || f->kind() != db::Field::Kind::Data) && !unlocked);
+    return !f || ((f->isReadOnly() || f->kind() != db::Field::Kind::Data || locked) && !unlocked);
 }
 
 bool FieldLink::startEdit() const
@@ -239,7 +239,7 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
 void DBEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // A normally read-only field opens for one edit while its record is being edited.
-    if (m_link.field() && m_link.editing() && !m_link.unlocked && m_link.readOnly()) {
+    if (m_link.field() && m_link.editing() && !m_link.unlocked && m_link.unlockable && m_link.readOnly()) {
         m_link.unlocked = true;
         refresh();
     }

@@ -37,6 +37,10 @@ public:
     bool startEdit() const;
     // Locks or unlocks a normally read-only control for one edit (double click).
     bool unlocked = false;
+    // A control read-only by itself (a computed figure the window shows), and whether a
+    // double click may open it.
+    bool locked = false;
+    bool unlockable = true;
 
 private:
     QPointer<db::DataSource> m_source;

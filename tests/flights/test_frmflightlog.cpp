@@ -1,6 +1,7 @@
 #include "flightfixture.h"
 
 #include "flights/dlgflitleg.h"
+#include "flights/flightclose.h"
 #include "flights/frmflightlog.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/iniout.h"
@@ -225,6 +226,32 @@ TEST_P(FlightLogWindow, KeypadKeysOfTheLegEditor)
                         Qt::ControlModifier | Qt::KeypadModifier);
         EXPECT_EQ(dialogs.beeps(), beeps + 1) << "leg 2 is not the leg before leg 1";
         editor.accept();
+    }
+}
+
+TEST_P(FlightLogWindow, ComputedFiguresAreLockedAndAClosedFlightWhole)
+{
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    legs().first();
+    legs().edit();
+    {
+        TdlgFlitLeg editor(*ops, rules, window.get());
+        editor.show();
+        auto* block = editor.findChild<ui::DBEdit*>(QStringLiteral("edtBlock_Time"));
+        EXPECT_TRUE(block->link().readOnly());
+        EXPECT_EQ(block->focusPolicy(), Qt::ClickFocus) << "passed over by Tab";
+        EXPECT_FALSE(editor.findChild<ui::DBEdit*>(QStringLiteral("edtPax"))->link().readOnly());
+        QTest::mouseDClick(block, Qt::LeftButton);
+        EXPECT_FALSE(block->link().readOnly()) << "a double click opens it for one edit";
+        editor.accept();
+    }
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    {
+        TdlgFlitLeg editor(*ops, rules, window.get());
+        editor.show();
+        for (const char* name : {"edtPax", "edtFrom", "edtC_Day_Hrs", "edtTime_Out"})
+            EXPECT_TRUE(editor.findChild<ui::DBEdit*>(QString::fromLatin1(name))->link().readOnly()) << name;
+        editor.reject();
     }
 }
 
