@@ -287,8 +287,12 @@ QWidget* TfrmFlightLog::buildItinerary(QWidget* parent)
         {QT_TR_NOOP("Scheduled Block"), FLTLEG::Sched_Time, "edtSched_Time"},
         {QT_TR_NOOP("Scheduled Flight"), FLTLEG::Sched_FTime, "edtSched_FTime"},
     };
-    for (const auto& [label, field, name] : fields)
-        form->addRow(tr(label), edit(box, legs, field, name, field == FLTLEG::Leg));
+    for (const auto& [label, field, name] : fields) {
+        auto* e = edit(box, legs, field, name, field == FLTLEG::Leg);
+        if (field == FLTLEG::Est_Departure_Time || field == FLTLEG::Sched_Time || field == FLTLEG::Sched_FTime)
+            steps(e);
+        form->addRow(tr(label), e);
+    }
     auto* remarks = new ui::DBMemo(box);
     remarks->setObjectName(QStringLiteral("memCrew_Instructions"));
     remarks->bind(legs, FLTLEG::Crew_Instructions);
@@ -297,6 +301,14 @@ QWidget* TfrmFlightLog::buildItinerary(QWidget* parent)
     form->addRow(new QLabel(tr("Remarks (services, catering, transportation, etc.)"), box));
     form->addRow(remarks);
     return box;
+}
+
+void TfrmFlightLog::steps(ui::DBEdit* edit)
+{
+    edit->onStep = [this, edit](int sign) {
+        if (!closed())
+            m_ops.IncDecField(*edit->link().field(), sign, StepControl::DataEdit);
+    };
 }
 
 void TfrmFlightLog::locateFlight()
@@ -500,6 +512,8 @@ QWidget* TfrmFlightLog::buildVorAndPerDiem()
     };
     for (const auto& [label, field, name] : vorFields) {
         auto* e = edit(vor, flight, field, name);
+        if (field != FLIGHT::VC_Facility && field != FLIGHT::VC_Frequency)
+            steps(e);
         vorForm->addRow(tr(label), e);
         m_flightEdits << e;
     }

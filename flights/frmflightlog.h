@@ -14,6 +14,7 @@ class Table;
 }
 
 namespace wg::ui {
+class DBEdit;
 class DBGrid;
 class DBNavigator;
 class TIniOut;
@@ -64,6 +65,8 @@ private:
     QWidget* buildVorAndPerDiem();
     void editFlight();
     void saveCustomer();
+    // "+" and "-" step the field, except on a closed flight.
+    void steps(ui::DBEdit* edit);
     void deleteFlight();
     void postChanges();
     bool closed() const;

@@ -255,6 +255,19 @@ TEST_P(FlightLogWindow, ComputedFiguresAreLockedAndAClosedFlightWhole)
     }
 }
 
+TEST_P(FlightLogWindow, PlusAndMinusStepTheVorFieldsOfAnOpenFlight)
+{
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    flight().edit();
+    flight().field(QStringLiteral("VC_Nav1"))->setValue(10);
+    auto* nav1 = window->findChild<ui::DBEdit*>(QStringLiteral("edtVC_Nav1"));
+    QTest::keyClick(nav1, Qt::Key_Plus);
+    QTest::keyClick(nav1, Qt::Key_Plus);
+    QTest::keyClick(nav1, Qt::Key_Minus);
+    EXPECT_EQ(flight().field(QStringLiteral("VC_Nav1"))->asInteger(), 11);
+    flight().post();
+}
+
 TEST_P(FlightLogWindow, FindFlightGoesBackWhenCancelled)
 {
     addFlight(QStringLiteral("101"));
