@@ -42,22 +42,9 @@ public:
         : BenchData(server)
     {
         connect();
-        db::Connection& c = data();
-        const auto insert = [&c](const char* table, const QStringList& names, const std::function<QVariantList(int)>& row,
-                                 int count) {
-            QList<db::FieldDef> fields;
-            for (const QString& name : names)
-                for (const db::FieldDef& f : db::schema::tableFields(c, QString::fromLatin1(table)))
-                    if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                        fields << f;
-            db::Transaction transaction(c);
-            db::RowInserter inserter(c, QString::fromLatin1(table), fields);
-            for (int i = 0; i < count; ++i)
-                inserter.insert(row(i));
-            inserter.finish();
-            transaction.commit();
-        };
         const auto pilot = [](int i) { return QStringLiteral("P%1").arg(i % kPilots, 4, 10, QLatin1Char('0')); };
+        const auto insert = [this](const char* table, const QStringList& names, const std::function<QVariantList(int)>& row,
+                                   int count) { insertRows(table, names, count, row); };
         insert("AIRCRAFT", {QStringLiteral("Acft_No"), QStringLiteral("Category"), QStringLiteral("Class"), QStringLiteral("Acft_Type"),
                             QStringLiteral("Rating_Req")},
                [](int i) {

@@ -29,24 +29,10 @@ public:
         flights = InstallFlightRules(ops, aircraft, pilots);
         connect();
         add(QStringLiteral("AIRCRAFT"), {{QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("Acft_ID"), QStringLiteral("N1")}});
-        db::Connection& c = data();
-        const auto insert = [&c](const char* table, const QStringList& names, int count, const std::function<QVariantList(int)>& row) {
-            QList<db::FieldDef> fields;
-            for (const QString& name : names)
-                for (const db::FieldDef& f : db::schema::tableFields(c, QString::fromLatin1(table)))
-                    if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                        fields << f;
-            db::Transaction transaction(c);
-            db::RowInserter inserter(c, QString::fromLatin1(table), fields);
-            for (int i = 0; i < count; ++i)
-                inserter.insert(row(i));
-            inserter.finish();
-            transaction.commit();
-        };
         const auto number = [](int flight) { return QStringLiteral("F%1").arg(flight, 6, 10, QLatin1Char('0')); };
-        insert("FLIGHT", {QStringLiteral("Log_No"), QStringLiteral("Acft_No"), QStringLiteral("Closed")}, kFlights,
+        insertRows("FLIGHT", {QStringLiteral("Log_No"), QStringLiteral("Acft_No"), QStringLiteral("Closed")}, kFlights,
                [&number](int i) { return QVariantList{number(i), QStringLiteral("A1"), i % 2 == 0}; });
-        insert("FLTLEG", {QStringLiteral("Leg_No"), QStringLiteral("Log_No"), QStringLiteral("Leg"), QStringLiteral("From"),
+        insertRows("FLTLEG", {QStringLiteral("Leg_No"), QStringLiteral("Log_No"), QStringLiteral("Leg"), QStringLiteral("From"),
                           QStringLiteral("To"), QStringLiteral("Dep_Date")},
                kFlights * kLegsPerFlight, [&number](int i) {
                    return QVariantList{QStringLiteral("%1").arg(i, 15, 10, QLatin1Char('0')), number(i / kLegsPerFlight),

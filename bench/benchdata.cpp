@@ -2,6 +2,7 @@
 
 #include "dbstructure/aliasregistry.h"
 #include "dbstructure/verifystructure.h"
+#include "platform/db/rowinserter.h"
 #include "platform/db/schema.h"
 #include "platform/db/table.h"
 #include "platform/os/folders.h"
@@ -51,6 +52,23 @@ void BenchData::add(const QString& table, const QVariantMap& values)
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         t.field(it.key())->setValue(it.value());
     t.post();
+}
+
+void BenchData::insertRows(const char* table, const QStringList& names, int count,
+                           const std::function<QVariantList(int)>& row)
+{
+    db::Connection& c = data();
+    QList<db::FieldDef> fields;
+    for (const QString& name : names)
+        for (const db::FieldDef& f : db::schema::tableFields(c, QString::fromLatin1(table)))
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                fields << f;
+    db::Transaction transaction(c);
+    db::RowInserter inserter(c, QString::fromLatin1(table), fields);
+    for (int i = 0; i < count; ++i)
+        inserter.insert(row(i));
+    inserter.finish();
+    transaction.commit();
 }
 
 bool SkipWithoutServer(benchmark::State& state, bool server)

@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <benchmark/benchmark.h>
 
 namespace wg::bench {
@@ -22,6 +23,8 @@ public:
     db::Connection& data() { return *ops.adcOps(); }
     // Appends one record of the given values to a table.
     void add(const QString& table, const QVariantMap& values);
+    // Stores count rows of the named fields in one transaction, as a restore does (no rules).
+    void insertRows(const char* table, const QStringList& fields, int count, const std::function<QVariantList(int)>& row);
 
     QTemporaryDir folder;
     TdmOps ops;
