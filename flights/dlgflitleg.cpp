@@ -23,7 +23,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -243,6 +245,19 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
         if (QWidget* w = findChild<QWidget*>(control))
             w->setVisible(m_settings->readBoolean(QStringLiteral("dlgFlitLeg"), key, true));
 
+    // Values dragged with Ctrl between crew fields (and from the block and flight times).
+    for (ui::DBEdit* e : findChildren<ui::DBEdit*>()) {
+        const QString name = e->objectName().mid(3);
+        const bool crewValue = std::any_of(std::begin(kSeats), std::end(kSeats), [&name](const auto& seat) {
+            return name.startsWith(QLatin1String(seat.second));
+        });
+        if (crewValue || name == Block_Time || name == Flit_Time) {
+            e->setProperty("dragsValue", true);
+            e->setAcceptDrops(crewValue);
+            e->installEventFilter(this);
+        }
+    }
+
     // The computed figures: shown in the closed colour, passed over by Tab, opened for one
     // edit by a double click (the fuel price only when the main window allows it).
     for (QLatin1StringView name : {Block_Time, Flit_Time, AF_Hrs, AF_Ldgs, E1_Hrs, E1_Cycles, Fuel_Price})
@@ -348,6 +363,32 @@ QLabel* TdlgFlitLeg::togglingLabel(const QString& text, QWidget* parent, const Q
 
 bool TdlgFlitLeg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched->property("dragsValue").toBool()) {
+        auto* edit = static_cast<ui::DBEdit*>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if ((static_cast<QMouseEvent*>(event)->modifiers() & Qt::ControlModifier) && startValueDrag(*edit))
+                return true;
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            drag->setAccepted(acceptsValue(*edit, drag->mimeData()));
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (acceptsValue(*edit, drop->mimeData())) {
+                edit->setFocus();
+                guarded([&] { dropValue(*edit, drop->mimeData()); });
+                drop->acceptProposedAction();
+            }
+            return true;
+        }
+        default:
+            break;
+        }
+    }
     // A double click on the leg's duty times opens each crew member's own.
     if (event->type() == QEvent::MouseButtonDblClick && watched->property("opensDuty").toBool()) {
         guarded([this] { openDuty(); });
@@ -362,6 +403,62 @@ bool TdlgFlitLeg::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+namespace {
+constexpr char kValueFormat[] = "application/x-wingledger-leg-value";
+
+// F for a floating-point field, I for an integer field, S for a string field.
+char kindOf(const db::Field& field)
+{
+    switch (field.type()) {
+    case db::FieldType::Double:
+    case db::FieldType::Numeric:
+    case db::FieldType::CurDouble:
+        return 'F';
+    case db::FieldType::Integer:
+    case db::FieldType::ShortInt:
+        return 'I';
+    default:
+        return 'S';
+    }
+}
+} // namespace
+
+bool TdlgFlitLeg::startValueDrag(ui::DBEdit& edit)
+{
+    const db::Table& legs = m_ops.table(QStringLiteral("tblFltLeg"));
+    db::Field* field = edit.link().field();
+    if (!legs.isEditing() || !field || !edit.commit())
+        return false;
+    edit.selectAll();
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kValueFormat), QByteArray(1, kindOf(*field)) + '\n' + field->asString().toUtf8());
+    auto* drag = new QDrag(&edit);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+    return true;
+}
+
+bool TdlgFlitLeg::acceptsValue(ui::DBEdit& edit, const QMimeData* data) const
+{
+    const db::Field* field = edit.link().field();
+    const QByteArray value = data ? data->data(QString::fromLatin1(kValueFormat)) : QByteArray();
+    return field && !value.isEmpty() && value.at(0) == kindOf(*field) && m_ops.table(QStringLiteral("tblFltLeg")).isEditing()
+           && !edit.link().readOnly();
+}
+
+void TdlgFlitLeg::dropValue(ui::DBEdit& edit, const QMimeData* data)
+{
+    const QByteArray value = data->data(QString::fromLatin1(kValueFormat));
+    const QString text = QString::fromUtf8(value.mid(2));
+    db::Field* field = edit.link().field();
+    if (value.at(0) == 'I')
+        field->setValue(int(text.toDouble())); // a whole number, truncated
+    else if (value.at(0) == 'F')
+        field->setValue(text.toDouble());
+    else
+        field->setValue(text);
 }
 
 void TdlgFlitLeg::openDuty()

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QKeyEvent;
+class QMimeData;
 class QLabel;
 class QPushButton;
 
@@ -51,6 +52,11 @@ private:
     QLabel* togglingLabel(const QString& text, QWidget* parent, const QStringList& controls);
     void updateCaption();
     void updateState();
+    // Ctrl and a press on a crew value (or the block or flight time) drags it; a crew field of
+    // the same kind (decimal, whole number, text) takes it.
+    bool startValueDrag(ui::DBEdit& edit);
+    bool acceptsValue(ui::DBEdit& edit, const QMimeData* data) const;
+    void dropValue(ui::DBEdit& edit, const QMimeData* data);
     // Keypad + and - step a crew member's hours; with Ctrl they fill the block time or 0.
     bool crewHoursKey(ui::DBEdit& edit, QKeyEvent* key);
     // Keypad + and - step the starting Hobbs; Ctrl and + take the last leg's ending reading.

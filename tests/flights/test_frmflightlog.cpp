@@ -9,6 +9,8 @@
 #include "platform/os/folders.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include "platform/ui/dbgrid.h"
 
@@ -266,6 +268,36 @@ TEST_P(FlightLogWindow, PlusAndMinusStepTheVorFieldsOfAnOpenFlight)
     QTest::keyClick(nav1, Qt::Key_Minus);
     EXPECT_EQ(flight().field(QStringLiteral("VC_Nav1"))->asInteger(), 11);
     flight().post();
+}
+
+TEST_P(FlightLogWindow, CrewValuesDropOnFieldsOfTheirKind)
+{
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    legs().first();
+    legs().edit();
+    TdlgFlitLeg editor(*ops, rules, window.get());
+    editor.show();
+    const auto drop = [&editor](const char* kindAndValue, const char* target) {
+        QMimeData data;
+        data.setData(QStringLiteral("application/x-wingledger-leg-value"), QByteArray(kindAndValue));
+        QWidget* edit = editor.findChild<QWidget*>(QString::fromLatin1(target));
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(edit, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(edit, &dropped);
+        return true;
+    };
+    EXPECT_TRUE(drop("F\n1.5", "edtF_Day_Hrs"));
+    EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("F_Day_Hrs"))->asFloat(), 1.5);
+    EXPECT_FALSE(drop("F\n1.5", "edtF_Day_TO")) << "hours are no count";
+    EXPECT_TRUE(drop("I\n2", "edtA1_Day_Ldg"));
+    EXPECT_EQ(legs().field(QStringLiteral("A1_Day_Ldg"))->asInteger(), 2);
+    EXPECT_TRUE(drop("S\nILS", "edtA2_Apch_Type"));
+    EXPECT_EQ(legs().field(QStringLiteral("A2_Apch_Type"))->asString(), QStringLiteral("ILS"));
+    EXPECT_FALSE(drop("F\n1.5", "edtPax")) << "only crew fields take values";
+    editor.accept();
 }
 
 TEST_P(FlightLogWindow, FindFlightGoesBackWhenCancelled)
