@@ -1,6 +1,6 @@
 #include "acftlogtotals.h"
 
-#include "inspectionrules.h"
+#include "acftinsprules.h"
 #include "datacore/dmops.h"
 #include "datacore/recordkey.h"
 #include "platform/db/expression.h"

@@ -2,7 +2,7 @@
 
 #include "acftlogtotals.h"
 #include "aircraftrules.h"
-#include "inspectionrules.h"
+#include "acftinsprules.h"
 #include "squawkrules.h"
 #include "datacore/dmops.h"
 #include "schema/tables.h"

@@ -3,7 +3,7 @@
 #include "acftlogtotals.h"
 #include "aircraftentries.h"
 #include "aircraftrules.h"
-#include "inspectionrules.h"
+#include "acftinsprules.h"
 #include "squawkrules.h"
 
 namespace wg {

@@ -6,7 +6,7 @@
 #include "aircraft/acftlogtotals.h"
 #include "aircraft/aircraftrules.h"
 #include "aircraft/aircraftsubsystem.h"
-#include "aircraft/inspectionrules.h"
+#include "aircraft/acftinsprules.h"
 #include "benchdata.h"
 #include "platform/db/table.h"
 

@@ -187,19 +187,13 @@ QWidget* TfrmFlightLog::buildManifest()
     db::DataSource* flight = &m_ops.source(QStringLiteral("dtsFltLog"));
     auto* customer = new QGroupBox(tr("Customer"), page);
     auto* form = new QFormLayout(customer);
-    const std::tuple<const char*, QLatin1StringView, const char*> fields[] = {
-        {QT_TR_NOOP("Customer ID"), FLIGHT::Customer_No, "edtCustomer_No"},
-        {QT_TR_NOOP("Customer Name"), FLIGHT::Customer_Name, "edtCustomer_Name"},
-        {QT_TR_NOOP("Contact"), FLIGHT::Contact, "edtContact"},
-        {QT_TR_NOOP("Office"), FLIGHT::Phone_1, "edtPhone_1"},
-        {QT_TR_NOOP("Home"), FLIGHT::Phone_2, "edtPhone_2"},
-        {QT_TR_NOOP("Billing"), FLIGHT::Billing, "edtBilling"},
-    };
-    for (const auto& [label, field, name] : fields) {
-        auto* e = edit(customer, flight, field, name);
-        form->addRow(tr(label), e);
-        m_flightEdits << e;
-    }
+    m_flightEdits << addFormFields(form, customer, flight,
+                                   {{QT_TR_NOOP("Customer ID"), FLIGHT::Customer_No, "edtCustomer_No"},
+                                    {QT_TR_NOOP("Customer Name"), FLIGHT::Customer_Name, "edtCustomer_Name"},
+                                    {QT_TR_NOOP("Contact"), FLIGHT::Contact, "edtContact"},
+                                    {QT_TR_NOOP("Office"), FLIGHT::Phone_1, "edtPhone_1"},
+                                    {QT_TR_NOOP("Home"), FLIGHT::Phone_2, "edtPhone_2"},
+                                    {QT_TR_NOOP("Billing"), FLIGHT::Billing, "edtBilling"}});
     auto* save = new QPushButton(tr("Save Customer"), customer);
     save->setObjectName(QStringLiteral("btnSaveCustomer"));
     connect(save, &QPushButton::clicked, this, [this] { guarded([this] { saveCustomer(); }); });
@@ -279,20 +273,15 @@ QWidget* TfrmFlightLog::buildItinerary(QWidget* parent)
         table.cancel();
     };
     form->addRow(navigator);
-    const std::tuple<const char*, QLatin1StringView, const char*> fields[] = {
-        {QT_TR_NOOP("Leg -"), FLTLEG::Leg, "edtItinLeg"},
-        {QT_TR_NOOP("From"), FLTLEG::From, "edtItinFrom"},
-        {QT_TR_NOOP("To"), FLTLEG::To, "edtItinTo"},
-        {QT_TR_NOOP("ETD"), FLTLEG::Est_Departure_Time, "edtEst_Departure_Time"},
-        {QT_TR_NOOP("Scheduled Block"), FLTLEG::Sched_Time, "edtSched_Time"},
-        {QT_TR_NOOP("Scheduled Flight"), FLTLEG::Sched_FTime, "edtSched_FTime"},
-    };
-    for (const auto& [label, field, name] : fields) {
-        auto* e = edit(box, legs, field, name, field == FLTLEG::Leg);
-        if (field == FLTLEG::Est_Departure_Time || field == FLTLEG::Sched_Time || field == FLTLEG::Sched_FTime)
-            steps(e);
-        form->addRow(tr(label), e);
-    }
+    const QList<ui::DBEdit*> itinerary =
+        addFormFields(form, box, legs,
+                      {{QT_TR_NOOP("Leg -"), FLTLEG::Leg, "edtItinLeg"},
+                       {QT_TR_NOOP("From"), FLTLEG::From, "edtItinFrom"},
+                       {QT_TR_NOOP("To"), FLTLEG::To, "edtItinTo"},
+                       {QT_TR_NOOP("ETD"), FLTLEG::Est_Departure_Time, "edtEst_Departure_Time", true},
+                       {QT_TR_NOOP("Scheduled Block"), FLTLEG::Sched_Time, "edtSched_Time", true},
+                       {QT_TR_NOOP("Scheduled Flight"), FLTLEG::Sched_FTime, "edtSched_FTime", true}});
+    itinerary.first()->setReadOnly(true); // the leg number is the rules'
     auto* remarks = new ui::DBMemo(box);
     remarks->setObjectName(QStringLiteral("memCrew_Instructions"));
     remarks->bind(legs, FLTLEG::Crew_Instructions);
@@ -301,6 +290,20 @@ QWidget* TfrmFlightLog::buildItinerary(QWidget* parent)
     form->addRow(new QLabel(tr("Remarks (services, catering, transportation, etc.)"), box));
     form->addRow(remarks);
     return box;
+}
+
+QList<ui::DBEdit*> TfrmFlightLog::addFormFields(QFormLayout* form, QWidget* parent, db::DataSource* source,
+                                                std::initializer_list<FormField> fields)
+{
+    QList<ui::DBEdit*> edits;
+    for (const FormField& f : fields) {
+        auto* e = edit(parent, source, f.field, f.name);
+        if (f.steps)
+            steps(e);
+        form->addRow(tr(f.label), e);
+        edits << e;
+    }
+    return edits;
 }
 
 void TfrmFlightLog::steps(ui::DBEdit* edit)
@@ -502,21 +505,13 @@ QWidget* TfrmFlightLog::buildVorAndPerDiem()
     performed->setObjectName(QStringLiteral("chkVC_Flag"));
     performed->bind(flight, FLIGHT::VC_Flag);
     vorForm->addRow(performed);
-    const std::tuple<const char*, QLatin1StringView, const char*> vorFields[] = {
-        {QT_TR_NOOP("Facility"), FLIGHT::VC_Facility, "edtVC_Facility"},
-        {QT_TR_NOOP("Freq."), FLIGHT::VC_Frequency, "edtVC_Frequency"},
-        {QT_TR_NOOP("Date of Test"), FLIGHT::VC_Date, "edtVC_Date"},
-        {QT_TR_NOOP("Nav1"), FLIGHT::VC_Nav1, "edtVC_Nav1"},
-        {QT_TR_NOOP("Nav2"), FLIGHT::VC_Nav2, "edtVC_Nav2"},
-        {QT_TR_NOOP("Brng Err"), FLIGHT::VC_Brng_Err, "edtVC_Brng_Err"},
-    };
-    for (const auto& [label, field, name] : vorFields) {
-        auto* e = edit(vor, flight, field, name);
-        if (field != FLIGHT::VC_Facility && field != FLIGHT::VC_Frequency)
-            steps(e);
-        vorForm->addRow(tr(label), e);
-        m_flightEdits << e;
-    }
+    m_flightEdits << addFormFields(vorForm, vor, flight,
+                                   {{QT_TR_NOOP("Facility"), FLIGHT::VC_Facility, "edtVC_Facility"},
+                                    {QT_TR_NOOP("Freq."), FLIGHT::VC_Frequency, "edtVC_Frequency"},
+                                    {QT_TR_NOOP("Date of Test"), FLIGHT::VC_Date, "edtVC_Date", true},
+                                    {QT_TR_NOOP("Nav1"), FLIGHT::VC_Nav1, "edtVC_Nav1", true},
+                                    {QT_TR_NOOP("Nav2"), FLIGHT::VC_Nav2, "edtVC_Nav2", true},
+                                    {QT_TR_NOOP("Brng Err"), FLIGHT::VC_Brng_Err, "edtVC_Brng_Err", true}});
     layout->addWidget(vor);
 
     auto* perDiem = new QGroupBox(tr("Per Diem Summary"), page);
@@ -566,7 +561,7 @@ void TfrmFlightLog::updateDisplay()
     m_closeButton->setToolTip(isClosed ? tr("Delete displayed flight's information from pilot and aircraft logs.")
                                        : tr("Post displayed flight's information to pilot and aircraft logs."));
     m_closeButton->setEnabled(flights.isActive() && !flights.isEmpty() && !flights.isEditing());
-    for (QWidget* e : std::as_const(m_flightEdits)) {
+    for (ui::DBEdit* e : std::as_const(m_flightEdits)) {
         QPalette palette = e->palette();
         palette.setColor(QPalette::Base, isClosed            ? kClosedColour
                                          : flights.isEditing() ? QApplication::palette().color(QPalette::Base)

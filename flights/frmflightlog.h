@@ -5,13 +5,15 @@
 #include <QDialog>
 #include <QPointer>
 
+class QFormLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
 
 namespace wg::db {
+class DataSource;
 class Table;
-}
+} // namespace wg::db
 
 namespace wg::ui {
 class DBEdit;
@@ -65,6 +67,15 @@ private:
     QWidget* buildVorAndPerDiem();
     void editFlight();
     void saveCustomer();
+    // One labelled field of a form; "+" and "-" step it when steps is set.
+    struct FormField {
+        const char* label;
+        QLatin1StringView field;
+        const char* name;
+        bool steps = false;
+    };
+    QList<ui::DBEdit*> addFormFields(QFormLayout* form, QWidget* parent, db::DataSource* source,
+                                     std::initializer_list<FormField> fields);
     // "+" and "-" step the field, except on a closed flight.
     void steps(ui::DBEdit* edit);
     void deleteFlight();
@@ -77,7 +88,7 @@ private:
     QPushButton* m_closeButton = nullptr;
     ui::DBNavigator* m_flightNavigator = nullptr;
     ui::DBGrid* m_legsGrid = nullptr;
-    QList<QWidget*> m_flightEdits;
+    QList<ui::DBEdit*> m_flightEdits;
     ui::TIniOut* m_settings = nullptr;
     QPointer<TdlgFlitLeg> m_legEditor;
     db::Table* m_history = nullptr; // the aircraft's squawks, following the flight

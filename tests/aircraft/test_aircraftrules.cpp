@@ -1,7 +1,7 @@
 #include "aircraft/acftlogtotals.h"
 #include "aircraft/aircraftrules.h"
 #include "aircraft/aircraftsubsystem.h"
-#include "aircraft/inspectionrules.h"
+#include "aircraft/acftinsprules.h"
 #include "aircraft/squawkrules.h"
 #include "platform/db/schema.h"
 #include "support/opsmodule.h"

@@ -2,7 +2,7 @@
 
 #include "aircraft/aircraftrules.h"
 #include "aircraft/aircraftsubsystem.h"
-#include "aircraft/inspectionrules.h"
+#include "aircraft/acftinsprules.h"
 #include "flights/flightclose.h"
 #include "flights/flightrules.h"
 #include "flights/flightssubsystem.h"

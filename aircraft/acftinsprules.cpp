@@ -1,4 +1,4 @@
-#include "inspectionrules.h"
+#include "acftinsprules.h"
 
 #include "datacore/datetimevalue.h"
 #include "datacore/dmops.h"
