@@ -4,7 +4,9 @@
 #include "aircraft/aircraftsubsystem.h"
 #include "benchdata.h"
 #include "flights/flightssubsystem.h"
+#include "flights/flightwindowrules.h"
 #include "flights/frmflightlog.h"
+#include "lists/airportrules.h"
 #include "pilots/pilotssubsystem.h"
 #include "platform/db/rowinserter.h"
 #include "platform/db/schema.h"
@@ -27,6 +29,7 @@ public:
         aircraft = InstallAircraftRules(ops);
         pilots = InstallPilotRules(ops);
         flights = InstallFlightRules(ops, aircraft, pilots);
+        airports = new AirportRules(ops); // owned by the module
         connect();
         add(QStringLiteral("AIRCRAFT"), {{QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("Acft_ID"), QStringLiteral("N1")}});
         const auto number = [](int flight) { return QStringLiteral("F%1").arg(flight, 6, 10, QLatin1Char('0')); };
@@ -44,6 +47,7 @@ public:
     AircraftSubsystem aircraft;
     PilotsSubsystem pilots;
     FlightsSubsystem flights;
+    AirportRules* airports = nullptr;
 };
 
 void OpenOnTheLastFlight(benchmark::State& state, bool server)
@@ -53,7 +57,7 @@ void OpenOnTheLastFlight(benchmark::State& state, bool server)
     bench::QuietDialogs dialogs(false);
     FlightHistory history(server);
     for (auto _ : state) {
-        TfrmFlightLog window(history.ops, history.flights);
+        TfrmFlightLog window(history.ops, FlightWindowRules{history.flights, *history.airports});
         window.show();
         history.ops.table(QStringLiteral("tblFltLog")).last();
         QApplication::processEvents();

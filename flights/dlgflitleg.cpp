@@ -3,7 +3,10 @@
 #include "dlgfltduty.h"
 #include "flightrules.h"
 #include "flightssubsystem.h"
+#include "flightwindowrules.h"
 #include "legrules.h"
+#include "lists/dlgarpt.h"
+#include "lists/missingairport.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
@@ -50,10 +53,11 @@ const std::pair<QLatin1StringView, const char*> kSeats[] = {
     {Captain, "C_"}, {FirstOfficer, "F_"}, {ACM1, "A1_"}, {ACM2, "A2_"}};
 } // namespace
 
-TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* parent)
+TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightWindowRules& rules, QWidget* parent)
     : QDialog(parent)
     , m_ops(ops)
     , m_rules(rules)
+    , m_missingAirport(std::make_unique<MissingAirport>(ops, rules.airports))
 {
     setObjectName(QStringLiteral("dlgFlitLeg"));
     db::DataSource* leg = &ops.source(QStringLiteral("dtsFltLeg"));
@@ -83,8 +87,10 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* pa
     for (const auto& [label, name] : lineFields) {
         lineGrid->addWidget(togglingLabel(tr(label), line, {QStringLiteral("edt") + QString(name)}), 0, column);
         auto* e = field(line, name, name == Dep_Date ? 95 : 60);
-        if (name == From || name == To)
+        if (name == From || name == To) {
             e->setUpperCase(true);
+            e->onAccept = [this](QVariant& value) { return acceptAirport(value); };
+        }
         lineGrid->addWidget(e, 1, column++);
     }
     layout->addWidget(line);
@@ -343,8 +349,8 @@ bool TdlgFlitLeg::hobbsStartKey(ui::DBEdit& edit, QKeyEvent* key)
         return true;
     if (plus && (key->modifiers() & Qt::ControlModifier)) {
         // The ending reading of the leg just left, when it is the leg before this one.
-        if (legs.field(Leg)->asInteger() == m_rules.legs->PrevLegNo() + 1)
-            legs.field(Hobbs_Out)->setValue(m_rules.legs->PrevHobbs());
+        if (legs.field(Leg)->asInteger() == m_rules.flights.legs->PrevLegNo() + 1)
+            legs.field(Hobbs_Out)->setValue(m_rules.flights.legs->PrevHobbs());
         else
             dialogs().beep();
         return true;
@@ -468,9 +474,23 @@ void TdlgFlitLeg::openDuty()
     duty.exec();
 }
 
+bool TdlgFlitLeg::acceptAirport(QVariant& value)
+{
+    const QString id = value.toString();
+    if (id.isEmpty() || m_missingAirport->listed(id))
+        return true;
+    const QString kept = m_missingAirport->add(id, this);
+    if (kept.isEmpty())
+        return false;
+    value = kept;
+    return true;
+}
+
 void TdlgFlitLeg::CloseForIdle()
 {
-    if (m_duty)
+    if (TdlgArpt* airport = m_missingAirport->dialog())
+        airport->CloseForIdle();
+    else if (m_duty)
         m_duty->CloseForIdle();
     else
         reject();

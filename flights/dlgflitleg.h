@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class QKeyEvent;
 class QMimeData;
 class QLabel;
@@ -18,7 +20,8 @@ class TIniOut;
 
 namespace wg {
 
-struct FlightsSubsystem;
+struct FlightWindowRules;
+class MissingAirport;
 class TdlgFltDuty;
 class TdmOps;
 
@@ -27,7 +30,7 @@ class TdmOps;
 class TdlgFlitLeg : public QDialog, public IdleClosable {
     Q_OBJECT
 public:
-    TdlgFlitLeg(TdmOps& ops, const FlightsSubsystem& rules, QWidget* parent = nullptr);
+    TdlgFlitLeg(TdmOps& ops, const FlightWindowRules& rules, QWidget* parent = nullptr);
     ~TdlgFlitLeg() override;
 
     // The captain's hours, counts and approaches into every other filled seat, zeros left alone.
@@ -59,17 +62,21 @@ private:
     void dropValue(ui::DBEdit& edit, const QMimeData* data);
     // Keypad + and - step a crew member's hours; with Ctrl they fill the block time or 0.
     bool crewHoursKey(ui::DBEdit& edit, QKeyEvent* key);
+    // A departure or arrival airport missing from the list is added through the airport
+    // dialog; dropping it there refuses the value.
+    bool acceptAirport(QVariant& value);
     // Keypad + and - step the starting Hobbs; Ctrl and + take the last leg's ending reading.
     bool hobbsStartKey(ui::DBEdit& edit, QKeyEvent* key);
 
     TdmOps& m_ops;
-    const FlightsSubsystem& m_rules;
+    const FlightWindowRules& m_rules;
     QPushButton* m_duplicate = nullptr;
     QPushButton* m_copyCrew = nullptr;
     ui::DBNavigator* m_navigator = nullptr;
     ui::TIniOut* m_settings = nullptr;
     bool m_inserting = false;
     QPointer<TdlgFltDuty> m_duty;
+    std::unique_ptr<MissingAirport> m_missingAirport;
 };
 
 } // namespace wg

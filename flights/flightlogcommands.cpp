@@ -1,5 +1,6 @@
 #include "flightlogcommands.h"
 
+#include "flightwindowrules.h"
 #include "frmflightlog.h"
 #include "datacore/dmops.h"
 #include "datacore/rightchecks.h"
@@ -10,9 +11,9 @@
 
 namespace wg {
 
-void InstallFlightLogCommands(TdmOps& ops, const FlightsSubsystem& rules, ui::CommandRegistry& commands)
+void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, ui::CommandRegistry& commands)
 {
-    commands.setHandler(QStringLiteral("lmFlitLog"), [&ops, &rules, &commands] {
+    commands.setHandler(QStringLiteral("lmFlitLog"), [&ops, rules, &commands] {
         if (!CheckRight(ops, Right::FLOpn))
             return;
         std::unique_ptr<TfrmFlightLog> window;

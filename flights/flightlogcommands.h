@@ -5,10 +5,10 @@ namespace wg {
 namespace ui {
 class CommandRegistry;
 }
-struct FlightsSubsystem;
+struct FlightWindowRules;
 class TdmOps;
 
 // The main window's "Flight Log" command.
-void InstallFlightLogCommands(TdmOps& ops, const FlightsSubsystem& rules, ui::CommandRegistry& commands);
+void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, ui::CommandRegistry& commands);
 
 } // namespace wg

@@ -6,6 +6,7 @@
 #include "flightrules.h"
 #include "flightsquawkrules.h"
 #include "flightssubsystem.h"
+#include "flightwindowrules.h"
 #include "legrules.h"
 #include "perdiemsummary.h"
 #include "datacore/commonroutines.h"
@@ -54,7 +55,7 @@ ui::DBEdit* edit(QWidget* parent, db::DataSource* source, QLatin1StringView fiel
 }
 } // namespace
 
-TfrmFlightLog::TfrmFlightLog(TdmOps& ops, const FlightsSubsystem& rules, QWidget* parent)
+TfrmFlightLog::TfrmFlightLog(TdmOps& ops, const FlightWindowRules& rules, QWidget* parent)
     : QDialog(parent)
     , m_ops(ops)
     , m_rules(rules)
@@ -163,7 +164,6 @@ QWidget* TfrmFlightLog::buildHeader()
     auto* fields = new QGridLayout;
     const std::tuple<const char*, QLatin1StringView, const char*, bool> header_[] = {
         {QT_TR_NOOP("Flight Number"), FLIGHT::Log_No, "edtLog_No", true},
-        {QT_TR_NOOP("Aircraft"), QLatin1StringView("Acft_ID"), "edtAcft_ID", true},
         {QT_TR_NOOP("Category"), QLatin1StringView("Acft_Category"), "edtCategory", true},
         {QT_TR_NOOP("Class"), QLatin1StringView("Acft_Class"), "edtClass", true},
         {QT_TR_NOOP("Type"), QLatin1StringView("Acft_Type"), "edtType", true},
@@ -175,6 +175,21 @@ QWidget* TfrmFlightLog::buildHeader()
         auto* e = edit(header, flight, field, name, readOnly);
         fields->addWidget(e, 1, column++);
         m_flightEdits << e;
+        if (column == 1) {
+            // The aircraft is chosen by its registration while the flight is edited.
+            m_aircraftLookup = new db::Table(m_ops.adcOps(), AIRCRAFT::TableName, this);
+            m_aircraftLookup->setIndexName(AIRCRAFT::Tag_BYACFT_ID);
+            m_aircraftLookup->setReadOnly(true);
+            m_aircraftLookup->open();
+            m_aircraft = new ui::DBLookupCombo(header);
+            m_aircraft->setObjectName(QStringLiteral("cbxAcft_No"));
+            m_aircraft->bind(flight, FLIGHT::Acft_No);
+            m_aircraft->setLookup(m_aircraftLookup, AIRCRAFT::Acft_No, AIRCRAFT::Acft_ID);
+            m_aircraft->setEditingOnly(true);
+            m_aircraft->setMinimumWidth(110);
+            fields->addWidget(new QLabel(tr("Aircraft"), header), 0, column);
+            fields->addWidget(m_aircraft, 1, column++);
+        }
     }
     layout->addLayout(fields);
     return header;
@@ -374,7 +389,7 @@ QWidget* TfrmFlightLog::buildLegs()
     navigator->onInsert = [this] {
         if (!CheckRight(m_ops, Right::FLMod))
             return;
-        m_rules.legs->tblFltLegInsert(0, QDate());
+        m_rules.flights.legs->tblFltLegInsert(0, QDate());
         openLeg();
     };
     navigator->onDelete = [this] { deleteLeg(); };
@@ -441,7 +456,7 @@ QWidget* TfrmFlightLog::buildSquawks()
                                   ui::DBNavigator::SetBookmark, ui::DBNavigator::GotoBookmark, ui::DBNavigator::Who});
     navigator->onInsert = [this] {
         if (CheckRight(m_ops, Right::FLMod))
-            m_rules.squawks->tblFltSqkInsert();
+            m_rules.flights.squawks->tblFltSqkInsert();
     };
     navigator->onDelete = [this, &squawks] {
         if (!CheckRight(m_ops, Right::FLMod) || squawks.isEmpty())
@@ -597,7 +612,7 @@ void TfrmFlightLog::deleteFlight()
         return;
     tblFltLogCloseCheck(m_ops);
     if (ConfirmErase(tr("flight # %1").arg(flights.field(FLIGHT::Log_No)->asString().trimmed()), true))
-        m_rules.flights->tblFltLogCascadeDelete();
+        m_rules.flights.flights->tblFltLogCascadeDelete();
 }
 
 void TfrmFlightLog::deleteLeg()
@@ -628,9 +643,9 @@ void TfrmFlightLog::closeOrOpenFlight()
 {
     postChanges();
     if (closed())
-        m_rules.close->ReopenFlight();
+        m_rules.flights.close->ReopenFlight();
     else
-        m_rules.close->CloseFlight();
+        m_rules.flights.close->CloseFlight();
     updateDisplay();
 }
 
@@ -659,7 +674,7 @@ bool TfrmFlightLog::NewFltLogFromLaunch()
     const QDate departure = launch.field(QStringLiteral("Dep_Date"))->asDate();
     bool first = true;
     for (launch.first(); !launch.eof(); launch.next()) {
-        m_rules.legs->tblFltLegInsert(launch.field(QStringLiteral("Leg"))->asInteger(), departure);
+        m_rules.flights.legs->tblFltLegInsert(launch.field(QStringLiteral("Leg"))->asInteger(), departure);
         for (QLatin1StringView name : {FLTLEG::Date_Off, FLTLEG::Date_On, FLTLEG::Date_In})
             legs.field(name)->setValue(departure);
         const std::pair<QLatin1StringView, const char*> copies[] = {
@@ -685,7 +700,7 @@ void TfrmFlightLog::keyPressEvent(QKeyEvent* event)
     if (ctrl && event->key() == Qt::Key_F5) {
         guarded([this] {
             postChanges();
-            m_rules.close->CloseAllFlights();
+            m_rules.flights.close->CloseAllFlights();
         });
         updateDisplay();
         return;
@@ -693,7 +708,7 @@ void TfrmFlightLog::keyPressEvent(QKeyEvent* event)
     if (ctrl && event->key() == Qt::Key_F4) {
         guarded([this] {
             postChanges();
-            m_rules.close->ReopenAllFlights();
+            m_rules.flights.close->ReopenAllFlights();
         });
         updateDisplay();
         return;

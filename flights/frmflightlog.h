@@ -18,13 +18,14 @@ class Table;
 namespace wg::ui {
 class DBEdit;
 class DBGrid;
+class DBLookupCombo;
 class DBNavigator;
 class TIniOut;
 } // namespace wg::ui
 
 namespace wg {
 
-struct FlightsSubsystem;
+struct FlightWindowRules;
 class TdlgFlitLeg;
 class TdmOps;
 
@@ -34,7 +35,7 @@ class TdmOps;
 class TfrmFlightLog : public QDialog, public IdleClosable {
     Q_OBJECT
 public:
-    TfrmFlightLog(TdmOps& ops, const FlightsSubsystem& rules, QWidget* parent = nullptr);
+    TfrmFlightLog(TdmOps& ops, const FlightWindowRules& rules, QWidget* parent = nullptr);
     ~TfrmFlightLog() override;
 
     // Creates the flight and its legs of the launch table (NewLog), as a confirmed launch does.
@@ -83,13 +84,15 @@ private:
     bool closed() const;
 
     TdmOps& m_ops;
-    const FlightsSubsystem& m_rules;
+    const FlightWindowRules& m_rules;
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_closeButton = nullptr;
     ui::DBNavigator* m_flightNavigator = nullptr;
     ui::DBGrid* m_legsGrid = nullptr;
     QList<ui::DBEdit*> m_flightEdits;
     ui::TIniOut* m_settings = nullptr;
+    ui::DBLookupCombo* m_aircraft = nullptr;
+    db::Table* m_aircraftLookup = nullptr; // the registrations the aircraft combo offers
     QPointer<TdlgFlitLeg> m_legEditor;
     db::Table* m_history = nullptr; // the aircraft's squawks, following the flight
 };

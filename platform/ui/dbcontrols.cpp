@@ -11,6 +11,7 @@
 #include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace wg::ui {
@@ -187,19 +188,27 @@ void DBEdit::refresh()
 bool DBEdit::store()
 {
     db::Field* f = m_link.field();
-    if (m_refreshing || !f || !m_link.editing() || m_link.readOnly() || !isModified())
+    if (m_refreshing || m_storing || !f || !m_link.editing() || m_link.readOnly() || !isModified())
         return true;
+    // The check of a typed value may open a dialog, which takes the focus from here.
+    const QScopedValueRollback storing(m_storing, true);
     // A field unlocked by a double click takes the value although it is read-only.
     const bool lifted = m_link.unlocked && f->isReadOnly();
     if (lifted)
         f->setReadOnly(false);
+    bool refused = false;
     const bool stored = guarded([&] {
-        f->setValue(valueFromText(text()));
+        QVariant value = valueFromText(text());
+        refused = onAccept && !onAccept(value);
+        if (!refused)
+            f->setValue(value);
         setModified(false);
     });
+    if (refused)
+        refresh();
     if (lifted)
         f->setReadOnly(true);
-    return stored;
+    return stored && !refused;
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event)
@@ -445,12 +454,18 @@ void DBLookupCombo::reload()
     refresh();
 }
 
+void DBLookupCombo::setEditingOnly(bool on)
+{
+    m_editingOnly = on;
+    refresh();
+}
+
 void DBLookupCombo::refresh()
 {
     m_refreshing = true;
     db::Field* f = m_link.field();
     setCurrentIndex(f && !f->isNull() ? findData(f->value()) : -1);
-    setEnabled(f != nullptr);
+    setEnabled(f != nullptr && (!m_editingOnly || m_link.editing()));
     m_refreshing = false;
 }
 

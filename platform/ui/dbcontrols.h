@@ -72,6 +72,9 @@ public:
     // A key the window handles itself (storing what was typed first when it acts on the
     // field: commit); true when it took the key.
     std::function<bool(QKeyEvent* event)> onKey;
+    // Looks at a typed value before it is stored and may replace it; false refuses it and
+    // the field keeps what it held.
+    std::function<bool(QVariant& value)> onAccept;
 
 protected:
     virtual QVariant valueFromText(const QString& text) const;
@@ -87,6 +90,7 @@ private:
     FieldLink m_link;
     bool m_upper = false;
     bool m_refreshing = false;
+    bool m_storing = false;
 };
 
 // Dates typed in the display format of the field ("mm/dd/yyyy" by default).
@@ -173,6 +177,8 @@ public:
     // Reads the list from the lookup table (opened by the caller) in its order.
     void setLookup(db::Table* lookupTable, const QString& keyField, const QString& displayField);
     void reload();
+    // Offers its list only while the record is edited, not to start an edit.
+    void setEditingOnly(bool on);
 
 private:
     void refresh();
@@ -181,6 +187,7 @@ private:
     QString m_keyField;
     QString m_displayField;
     bool m_refreshing = false;
+    bool m_editingOnly = false;
 };
 
 // Radio buttons for the stored values of one field.

@@ -2,6 +2,7 @@
 
 #include "programs/composition/subsystemrules.h"
 #include "flights/flightlogcommands.h"
+#include "flights/flightwindowrules.h"
 #include "lists/listcommands.h"
 
 namespace wg {
@@ -9,7 +10,7 @@ namespace wg {
 void InstallCommands(TdmOps& ops, const SubsystemRules& rules, ui::CommandRegistry& commands)
 {
     InstallListCommands(ops, *rules.airports, commands);
-    InstallFlightLogCommands(ops, rules.flights, commands);
+    InstallFlightLogCommands(ops, FlightWindowRules{rules.flights, *rules.airports}, commands);
 }
 
 } // namespace wg

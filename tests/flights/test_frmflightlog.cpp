@@ -2,13 +2,17 @@
 
 #include "flights/dlgflitleg.h"
 #include "flights/flightclose.h"
+#include "flights/flightwindowrules.h"
 #include "flights/frmflightlog.h"
+#include "lists/airportrules.h"
+#include "lists/dlgarpt.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/iniout.h"
 #include "platform/ui/searchdialog.h"
 #include "platform/os/folders.h"
 
 #include <QDir>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QLabel>
@@ -16,6 +20,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace wg;
 using namespace wg::db;
@@ -47,7 +52,9 @@ protected:
             launch.post();
         }
         launch.close();
-        window = std::make_unique<TfrmFlightLog>(*ops, rules);
+        airportRules = new AirportRules(*ops); // owned by the module
+        windowRules = std::make_unique<FlightWindowRules>(FlightWindowRules{rules, *airportRules});
+        window = std::make_unique<TfrmFlightLog>(*ops, *windowRules);
         window->show();
     }
     void TearDown() override
@@ -58,6 +65,8 @@ protected:
         FlightGroup::TearDown();
     }
 
+    AirportRules* airportRules = nullptr;
+    std::unique_ptr<FlightWindowRules> windowRules;
     std::unique_ptr<TfrmFlightLog> window;
 };
 
@@ -74,6 +83,11 @@ TEST_P(FlightLogWindow, ALaunchBecomesAFlightWithItsLegs)
     EXPECT_EQ(legs().field(QStringLiteral("Dep_Date"))->asDate(), QDate(2024, 4, 1)) << "every leg the first leg's date";
     EXPECT_TRUE(legs().field(QStringLiteral("Hobbs_Out"))->isNull()) << "only the first leg starts the Hobbs";
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Flight Log"));
+    auto* aircraft = window->findChild<QComboBox*>(QStringLiteral("cbxAcft_No"));
+    EXPECT_FALSE(aircraft->isEnabled()) << "the aircraft is changed only while the flight is edited";
+    flight().edit();
+    EXPECT_TRUE(aircraft->isEnabled());
+    flight().cancel();
 }
 
 TEST_P(FlightLogWindow, TheButtonClosesAndReopensAndAClosedFlightRefusesChanges)
@@ -124,7 +138,7 @@ TEST_P(FlightLogWindow, DeletingALegRenumbersAndTheWindowRemembersItsFlight)
     window->done(QDialog::Accepted);
     window.reset();
     flight().last();
-    window = std::make_unique<TfrmFlightLog>(*ops, rules);
+    window = std::make_unique<TfrmFlightLog>(*ops, *windowRules);
     EXPECT_EQ(flight().field(QStringLiteral("Log_No"))->asString(), QStringLiteral("F100")) << "back on the flight left";
 }
 
@@ -138,7 +152,7 @@ TEST_P(FlightLogWindow, ALegTypedThroughTheEditor)
     ASSERT_TRUE(window->NewFltLogFromLaunch());
     legs().first();
     legs().edit();
-    TdlgFlitLeg editor(*ops, rules, window.get());
+    TdlgFlitLeg editor(*ops, *windowRules, window.get());
     editor.show();
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Flight Log F100 - Leg 1"));
     const std::pair<const char*, const char*> typed[] = {
@@ -161,6 +175,58 @@ TEST_P(FlightLogWindow, ALegTypedThroughTheEditor)
     ops->OpenAirports(false);
 }
 
+TEST_P(FlightLogWindow, AnAirportMissingFromTheListIsAddedFromTheLeg)
+{
+    addRow("AIRPORTS", {{QStringLiteral("ID"), QStringLiteral("KDEN")}, {QStringLiteral("Lat"), 39.8617},
+                        {QStringLiteral("Long"), 104.6731}, {QStringLiteral("Zone"), 7}});
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    legs().first();
+    legs().edit();
+    TdlgFlitLeg editor(*ops, *windowRules, window.get());
+    editor.show();
+    auto* to = editor.findChild<ui::DBEdit*>(QStringLiteral("edtTo"));
+    // The airport dialog, once it shows, gets what the user types there and ends with OK
+    // (or Cancel, confirmed).
+    const auto completeAirport = [](bool keep) {
+        QTimer::singleShot(0, [keep] {
+            auto* airport = qobject_cast<TdlgArpt*>(QApplication::activeModalWidget());
+            ASSERT_NE(airport, nullptr);
+            EXPECT_EQ(airport->edit("ID")->text(), QStringLiteral("KBJC"));
+            for (const auto& [name, text] : {std::pair{"Zone", "7"}, {"Lat_D", "39"}, {"Long_D", "105"}}) {
+                ui::DBEdit* edit = airport->edit(QString::fromLatin1(name));
+                edit->setFocus();
+                QTest::keyClicks(edit, QString::fromLatin1(text));
+                edit->commit();
+            }
+            keep ? airport->accept() : airport->reject();
+        });
+    };
+    const auto type = [to](const char* text) {
+        to->setFocus();
+        to->selectAll();
+        QTest::keyClicks(to, QString::fromLatin1(text));
+        return to->commit();
+    };
+
+    completeAirport(false);
+    dialogs.answerYesNo(true);
+    EXPECT_FALSE(type("kbjc")) << "an airport dropped in its dialog refuses the value";
+    EXPECT_EQ(legs().field(QStringLiteral("To"))->asString(), QStringLiteral("KASE"));
+    EXPECT_EQ(to->text(), QStringLiteral("KASE"));
+    EXPECT_EQ(countWhere("AIRPORTS", "ID", QStringLiteral("KBJC")), 0);
+
+    completeAirport(true);
+    EXPECT_TRUE(type("kbjc"));
+    EXPECT_EQ(legs().field(QStringLiteral("To"))->asString(), QStringLiteral("KBJC"));
+    EXPECT_EQ(countWhere("AIRPORTS", "ID", QStringLiteral("KBJC")), 1);
+    EXPECT_EQ(dialogs.beeps(), 2);
+
+    EXPECT_TRUE(type("kden")) << "a listed airport takes no dialog";
+    EXPECT_EQ(legs().field(QStringLiteral("To"))->asString(), QStringLiteral("KDEN"));
+    EXPECT_EQ(dialogs.beeps(), 2);
+    editor.done(QDialog::Rejected);
+}
+
 TEST_P(FlightLogWindow, TheOptionalLegFieldsFollowTheSettingsFile)
 {
     ui::TIniOut settings(nullptr);
@@ -169,7 +235,7 @@ TEST_P(FlightLogWindow, TheOptionalLegFieldsFollowTheSettingsFile)
     settings.writeBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("Showched_FTime"), false);
     ASSERT_TRUE(window->NewFltLogFromLaunch());
     {
-        TdlgFlitLeg editor(*ops, rules, window.get());
+        TdlgFlitLeg editor(*ops, *windowRules, window.get());
         editor.show();
         const auto shown = [&editor](const char* name) { return !editor.findChild<QWidget*>(QString::fromLatin1(name))->isHidden(); };
         EXPECT_FALSE(shown("edtRelease_No"));
@@ -204,7 +270,7 @@ TEST_P(FlightLogWindow, KeypadKeysOfTheLegEditor)
     legs().edit();
     legs().field(QStringLiteral("Block_Time"))->setValue(1.5);
     {
-        TdlgFlitLeg editor(*ops, rules, window.get());
+        TdlgFlitLeg editor(*ops, *windowRules, window.get());
         editor.show();
         auto* hobbs = editor.findChild<ui::DBEdit*>(QStringLiteral("edtHobbs_Out"));
         QTest::keyClick(hobbs, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
@@ -221,7 +287,7 @@ TEST_P(FlightLogWindow, KeypadKeysOfTheLegEditor)
     legs().first(); // back to leg 1, after leg 2
     legs().edit();
     {
-        TdlgFlitLeg editor(*ops, rules, window.get());
+        TdlgFlitLeg editor(*ops, *windowRules, window.get());
         editor.show();
         const int beeps = dialogs.beeps();
         QTest::keyClick(editor.findChild<ui::DBEdit*>(QStringLiteral("edtHobbs_Out")), Qt::Key_Plus,
@@ -237,7 +303,7 @@ TEST_P(FlightLogWindow, ComputedFiguresAreLockedAndAClosedFlightWhole)
     legs().first();
     legs().edit();
     {
-        TdlgFlitLeg editor(*ops, rules, window.get());
+        TdlgFlitLeg editor(*ops, *windowRules, window.get());
         editor.show();
         auto* block = editor.findChild<ui::DBEdit*>(QStringLiteral("edtBlock_Time"));
         EXPECT_TRUE(block->link().readOnly());
@@ -249,7 +315,7 @@ TEST_P(FlightLogWindow, ComputedFiguresAreLockedAndAClosedFlightWhole)
     }
     ASSERT_TRUE(rules.close->CloseFlightLog(false));
     {
-        TdlgFlitLeg editor(*ops, rules, window.get());
+        TdlgFlitLeg editor(*ops, *windowRules, window.get());
         editor.show();
         for (const char* name : {"edtPax", "edtFrom", "edtC_Day_Hrs", "edtTime_Out"})
             EXPECT_TRUE(editor.findChild<ui::DBEdit*>(QString::fromLatin1(name))->link().readOnly()) << name;
@@ -275,7 +341,7 @@ TEST_P(FlightLogWindow, CrewValuesDropOnFieldsOfTheirKind)
     ASSERT_TRUE(window->NewFltLogFromLaunch());
     legs().first();
     legs().edit();
-    TdlgFlitLeg editor(*ops, rules, window.get());
+    TdlgFlitLeg editor(*ops, *windowRules, window.get());
     editor.show();
     const auto drop = [&editor](const char* kindAndValue, const char* target) {
         QMimeData data;

@@ -18,6 +18,7 @@
 #include "lists/frmairports.h"
 #include "aircraft/aircraftrules.h"
 #include "flights/dlgflitleg.h"
+#include "flights/flightwindowrules.h"
 #include "flights/frmflightlog.h"
 #include "flights/legrules.h"
 #include "platform/db/table.h"
@@ -188,7 +189,8 @@ int main(int argc, char* argv[])
             launch.post();
         }
         launch.close();
-        wg::TfrmFlightLog flightLog(ops, rules.flights);
+        const wg::FlightWindowRules flightRules{rules.flights, *rules.airports};
+        wg::TfrmFlightLog flightLog(ops, flightRules);
         flightLog.NewFltLogFromLaunch();
         wg::db::Table& leg = ops.table(QStringLiteral("tblFltLeg"));
         const std::tuple<QTime, QTime, QTime, QTime> times[] = {
@@ -223,7 +225,7 @@ int main(int argc, char* argv[])
         ok = save(flightLog, out, QStringLiteral("flightlog-manifest")) && ok;
         {
             leg.first();
-            wg::TdlgFlitLeg editor(ops, rules.flights, &flightLog);
+            wg::TdlgFlitLeg editor(ops, flightRules, &flightLog);
             editor.show();
             ok = save(editor, out, QStringLiteral("flightleg")) && ok;
             editor.done(QDialog::Rejected);

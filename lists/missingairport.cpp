@@ -1,0 +1,49 @@
+#include "missingairport.h"
+
+#include "airportrules.h"
+#include "dlgarpt.h"
+#include "datacore/dmops.h"
+#include "datacore/rightchecks.h"
+#include "schema/tables.h"
+#include "platform/db/table.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/guarded.h"
+
+namespace wg {
+
+MissingAirport::MissingAirport(TdmOps& ops, AirportRules& rules)
+    : m_ops(ops)
+    , m_rules(rules)
+{
+}
+
+bool MissingAirport::listed(const QString& id) const
+{
+    db::Table airports(m_ops.adcOps(), tbl::AIRPORTS::TableName);
+    airports.setIndexName(tbl::AIRPORTS::Tag_ByID);
+    airports.open();
+    return airports.findKey({id.toUpper()});
+}
+
+QString MissingAirport::add(const QString& id, QWidget* parent)
+{
+    dialogs().beep();
+    if (!CheckRight(m_ops, Right::LIOpn) || !m_ops.OpenAirports(true))
+        return {};
+    db::Table& airports = m_ops.table(QStringLiteral("tblAirports"));
+    QString kept;
+    guarded([&] {
+        m_rules.tblAirportsInsert();
+        airports.field(tbl::AIRPORTS::ID)->setValue(id.toUpper());
+        TdlgArpt dialog(m_ops, m_rules, parent);
+        m_dialog = &dialog;
+        if (dialog.exec() == QDialog::Accepted)
+            kept = airports.field(tbl::AIRPORTS::ID)->asString();
+    });
+    if (airports.isEditing())
+        airports.cancel();
+    m_ops.OpenAirports(false);
+    return kept;
+}
+
+} // namespace wg
