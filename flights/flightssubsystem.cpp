@@ -7,6 +7,7 @@
 #include "legrules.h"
 #include "newlogrules.h"
 #include "passengerrules.h"
+#include "routerules.h"
 
 namespace wg {
 
@@ -18,6 +19,7 @@ FlightsSubsystem InstallFlightRules(TdmOps& ops, const AircraftSubsystem& aircra
     installed.squawks = new FlightSquawkRules(ops);
     installed.passengers = new PassengerRules(ops);
     installed.newLog = new NewLogRules(ops);
+    installed.routes = new RouteRules(ops);
     installed.close = new FlightClose(ops, aircraft, pilots);
     AddFlightEntries(ops, installed);
     return installed;

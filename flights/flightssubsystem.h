@@ -9,6 +9,7 @@ class FlightSquawkRules;
 class LegRules;
 class NewLogRules;
 class PassengerRules;
+class RouteRules;
 struct PilotsSubsystem;
 class TdmOps;
 
@@ -20,6 +21,7 @@ struct FlightsSubsystem {
     FlightSquawkRules* squawks = nullptr;
     PassengerRules* passengers = nullptr;
     NewLogRules* newLog = nullptr;
+    RouteRules* routes = nullptr;
     FlightClose* close = nullptr;
 };
 

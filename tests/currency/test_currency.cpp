@@ -1,6 +1,7 @@
 #include "currency/currencyperiods.h"
 #include "currency/dmcurrency.h"
 #include "currency/pilotcurrency.h"
+#include "currency/warninglevels.h"
 #include "datacore/options.h"
 #include "support/opsmodule.h"
 
@@ -27,6 +28,22 @@ TEST(CurrencyPeriods, QuartersMonthsAndAbsentPeriods)
     options.Max7D = 0;
     const CurrencyPeriods without7(at(2024, 2, 15, 10), options);
     EXPECT_EQ(without7[CurrencyPeriod::Days7].start, without7[CurrencyPeriod::Days7].end);
+}
+
+TEST(WarningLevels, TotalsAgainstLimitsAndDueDatesAgainstToday)
+{
+    const std::tuple<double, double, int, Warning> totals[] = {
+        {26.9, 34, 80, Warning::None}, {27.2, 34, 80, Warning::Near}, {34, 34, 80, Warning::Over}, {0, 120, 80, Warning::None}};
+    for (const auto& [total, limit, percent, warning] : totals)
+        EXPECT_EQ(TotalWarning(total, limit, percent), warning) << total << " of " << limit;
+    const QDate today(2024, 5, 1);
+    const std::pair<QDate, DueState> dues[] = {{QDate(), DueState::Empty},
+                                               {today, DueState::Current},
+                                               {today.addDays(-1), DueState::Grace},
+                                               {today.addDays(-30), DueState::Grace},
+                                               {today.addDays(-31), DueState::Overdue}};
+    for (const auto& [due, state] : dues)
+        EXPECT_EQ(DueDateState(due, today), state) << due.toString(Qt::ISODate).toStdString();
 }
 
 TEST(PilotCurrency, CountsBlockLandingsAndRests)
