@@ -3,6 +3,7 @@
 
 #include "aircraft/aircraftsubsystem.h"
 #include "benchdata.h"
+#include "currency/dmcurrency.h"
 #include "flights/flightssubsystem.h"
 #include "flights/flightwindowrules.h"
 #include "flights/frmflightlog.h"
@@ -30,6 +31,7 @@ public:
         pilots = InstallPilotRules(ops);
         flights = InstallFlightRules(ops, aircraft, pilots);
         airports = new AirportRules(ops); // owned by the module
+        currency = new TdmCurrency(ops);
         connect();
         add(QStringLiteral("AIRCRAFT"), {{QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("Acft_ID"), QStringLiteral("N1")}});
         const auto number = [](int flight) { return QStringLiteral("F%1").arg(flight, 6, 10, QLatin1Char('0')); };
@@ -48,6 +50,7 @@ public:
     PilotsSubsystem pilots;
     FlightsSubsystem flights;
     AirportRules* airports = nullptr;
+    TdmCurrency* currency = nullptr;
 };
 
 void OpenOnTheLastFlight(benchmark::State& state, bool server)
@@ -57,7 +60,7 @@ void OpenOnTheLastFlight(benchmark::State& state, bool server)
     bench::QuietDialogs dialogs(false);
     FlightHistory history(server);
     for (auto _ : state) {
-        TfrmFlightLog window(history.ops, FlightWindowRules{history.flights, *history.airports});
+        TfrmFlightLog window(history.ops, FlightWindowRules{history.flights, *history.airports, *history.currency});
         window.show();
         history.ops.table(QStringLiteral("tblFltLog")).last();
         QApplication::processEvents();

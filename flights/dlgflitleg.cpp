@@ -479,6 +479,7 @@ bool TdlgFlitLeg::acceptAirport(QVariant& value)
     const QString id = value.toString();
     if (id.isEmpty() || m_missingAirport->listed(id))
         return true;
+    dialogs().beep();
     const QString kept = m_missingAirport->add(id, this);
     if (kept.isEmpty())
         return false;

@@ -2,6 +2,7 @@
 
 #include "dlgflitleg.h"
 #include "dlgmemo.h"
+#include "dlgnewlog.h"
 #include "flightclose.h"
 #include "flightrules.h"
 #include "flightsquawkrules.h"
@@ -124,10 +125,7 @@ QWidget* TfrmFlightLog::buildHeader()
                                           ui::DBNavigator::Last, ui::DBNavigator::Insert, ui::DBNavigator::Delete,
                                           ui::DBNavigator::Edit, ui::DBNavigator::Post, ui::DBNavigator::Cancel,
                                           ui::DBNavigator::Refresh, ui::DBNavigator::Who});
-    m_flightNavigator->onInsert = [this] {
-        if (CheckRight(m_ops, Right::FLIns))
-            dialogs().message(MessageTone::Information, tr("Flights are launched from the launch dialog."));
-    };
+    m_flightNavigator->onInsert = [this] { NewFltLog(); };
     m_flightNavigator->onEdit = [this] { editFlight(); };
     m_flightNavigator->onDelete = [this] { deleteFlight(); };
     m_flightNavigator->onCancel = [this] {
@@ -277,6 +275,7 @@ QWidget* TfrmFlightLog::buildItinerary(QWidget* parent)
         if (EditWithRetry(table, 2, true))
             m_ops.SetStickyEdit(table, true);
     };
+    m_itineraryNavigator = navigator;
     navigator->onPost = [this, &table] {
         m_ops.SetStickyEdit(table, false);
         table.post();
@@ -649,6 +648,20 @@ void TfrmFlightLog::closeOrOpenFlight()
     updateDisplay();
 }
 
+void TfrmFlightLog::NewFltLog()
+{
+    if (!CheckRight(m_ops, Right::FLIns))
+        return;
+    m_tabs->setCurrentIndex(0);
+    {
+        TdlgNewLog wizard(m_ops, m_rules, this);
+        m_launch = &wizard;
+        if (wizard.exec() != QDialog::Accepted)
+            return;
+    }
+    NewFltLogFromLaunch();
+}
+
 bool TfrmFlightLog::NewFltLogFromLaunch()
 {
     if (!CheckRight(m_ops, Right::FLIns))
@@ -690,6 +703,11 @@ bool TfrmFlightLog::NewFltLogFromLaunch()
         legs.post();
     }
     legs.first();
+    // The dispatcher goes on with the customer and the first leg's itinerary.
+    if (auto* customer = findChild<QWidget*>(QStringLiteral("edtCustomer_Name")))
+        customer->setFocus();
+    editFlight();
+    m_itineraryNavigator->onEdit();
     updateDisplay();
     return true;
 }
@@ -720,6 +738,8 @@ void TfrmFlightLog::CloseForIdle()
 {
     if (m_legEditor)
         m_legEditor->CloseForIdle();
+    else if (m_launch)
+        m_launch->CloseForIdle();
     else
         reject();
 }

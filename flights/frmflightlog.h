@@ -27,6 +27,7 @@ namespace wg {
 
 struct FlightWindowRules;
 class TdlgFlitLeg;
+class TdlgNewLog;
 class TdmOps;
 
 // "Flight Log": one flight at a time, its header, and the tabs "Manifest" (customer and
@@ -38,6 +39,8 @@ public:
     TfrmFlightLog(TdmOps& ops, const FlightWindowRules& rules, QWidget* parent = nullptr);
     ~TfrmFlightLog() override;
 
+    // The launch wizard, then the flight it prepared.
+    void NewFltLog();
     // Creates the flight and its legs of the launch table (NewLog), as a confirmed launch does.
     bool NewFltLogFromLaunch();
     // The "Close Flight" / "Open Flight" button.
@@ -93,7 +96,9 @@ private:
     ui::TIniOut* m_settings = nullptr;
     ui::DBLookupCombo* m_aircraft = nullptr;
     db::Table* m_aircraftLookup = nullptr; // the registrations the aircraft combo offers
+    ui::DBNavigator* m_itineraryNavigator = nullptr;
     QPointer<TdlgFlitLeg> m_legEditor;
+    QPointer<TdlgNewLog> m_launch;
     db::Table* m_history = nullptr; // the aircraft's squawks, following the flight
 };
 

@@ -6,7 +6,6 @@
 #include "datacore/rightchecks.h"
 #include "schema/tables.h"
 #include "platform/db/table.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/guarded.h"
 
 namespace wg {
@@ -27,7 +26,6 @@ bool MissingAirport::listed(const QString& id) const
 
 QString MissingAirport::add(const QString& id, QWidget* parent)
 {
-    dialogs().beep();
     if (!CheckRight(m_ops, Right::LIOpn) || !m_ops.OpenAirports(true))
         return {};
     db::Table& airports = m_ops.table(QStringLiteral("tblAirports"));

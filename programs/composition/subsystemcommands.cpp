@@ -10,7 +10,7 @@ namespace wg {
 void InstallCommands(TdmOps& ops, const SubsystemRules& rules, ui::CommandRegistry& commands)
 {
     InstallListCommands(ops, *rules.airports, commands);
-    InstallFlightLogCommands(ops, FlightWindowRules{rules.flights, *rules.airports}, commands);
+    InstallFlightLogCommands(ops, FlightWindowRules{rules.flights, *rules.airports, *rules.currency}, commands);
 }
 
 } // namespace wg

@@ -1,5 +1,6 @@
 #include "flightfixture.h"
 
+#include "currency/dmcurrency.h"
 #include "flights/dlgflitleg.h"
 #include "flights/flightclose.h"
 #include "flights/flightwindowrules.h"
@@ -53,7 +54,8 @@ protected:
         }
         launch.close();
         airportRules = new AirportRules(*ops); // owned by the module
-        windowRules = std::make_unique<FlightWindowRules>(FlightWindowRules{rules, *airportRules});
+        currency = new TdmCurrency(*ops);
+        windowRules = std::make_unique<FlightWindowRules>(FlightWindowRules{rules, *airportRules, *currency});
         window = std::make_unique<TfrmFlightLog>(*ops, *windowRules);
         window->show();
     }
@@ -66,6 +68,7 @@ protected:
     }
 
     AirportRules* airportRules = nullptr;
+    TdmCurrency* currency = nullptr;
     std::unique_ptr<FlightWindowRules> windowRules;
     std::unique_ptr<TfrmFlightLog> window;
 };
@@ -83,16 +86,20 @@ TEST_P(FlightLogWindow, ALaunchBecomesAFlightWithItsLegs)
     EXPECT_EQ(legs().field(QStringLiteral("Dep_Date"))->asDate(), QDate(2024, 4, 1)) << "every leg the first leg's date";
     EXPECT_TRUE(legs().field(QStringLiteral("Hobbs_Out"))->isNull()) << "only the first leg starts the Hobbs";
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Flight Log"));
+    EXPECT_TRUE(flight().isEditing() && legs().isEditing()) << "the dispatcher goes on with the flight and its first leg";
     auto* aircraft = window->findChild<QComboBox*>(QStringLiteral("cbxAcft_No"));
-    EXPECT_FALSE(aircraft->isEnabled()) << "the aircraft is changed only while the flight is edited";
-    flight().edit();
     EXPECT_TRUE(aircraft->isEnabled());
-    flight().cancel();
+    legs().post();
+    flight().post();
+    EXPECT_FALSE(aircraft->isEnabled()) << "the aircraft is changed only while the flight is edited";
 }
 
 TEST_P(FlightLogWindow, TheButtonClosesAndReopensAndAClosedFlightRefusesChanges)
 {
     ASSERT_TRUE(window->NewFltLogFromLaunch());
+    EXPECT_FALSE(window->closeButton()->isEnabled()) << "not while the flight is edited";
+    legs().post();
+    flight().post();
     dialogs.answerYesNo(true);
     dialogs.answerYesNo(true);
     QTest::mouseClick(window->closeButton(), Qt::LeftButton);

@@ -189,7 +189,7 @@ int main(int argc, char* argv[])
             launch.post();
         }
         launch.close();
-        const wg::FlightWindowRules flightRules{rules.flights, *rules.airports};
+        const wg::FlightWindowRules flightRules{rules.flights, *rules.airports, *rules.currency};
         wg::TfrmFlightLog flightLog(ops, flightRules);
         flightLog.NewFltLogFromLaunch();
         wg::db::Table& leg = ops.table(QStringLiteral("tblFltLeg"));
