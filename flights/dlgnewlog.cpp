@@ -481,7 +481,7 @@ QWidget* TdlgNewLog::buildCrewPage()
                             {QStringLiteral("FirstOfficer"), tr("First Officer [Ctrl-2]"), 130},
                             {QStringLiteral("CrewMember1"), tr("ACM 1 [Ctrl-3]"), 120},
                             {QStringLiteral("CrewMember2"), tr("ACM 2  [Ctrl-4]"), 120}});
-    m_legsGrid->viewport()->setAcceptDrops(true);
+    m_legsGrid->setAcceptDrops(true);
     m_legsGrid->viewport()->installEventFilter(this);
     layout->addWidget(m_legsGrid, 2);
     auto* duplicate = new QPushButton(tr("Duplicate Selected Leg"), page);

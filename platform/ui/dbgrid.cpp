@@ -159,6 +159,13 @@ QList<DatasetModel::Row> DatasetModel::readPage(int count)
     return page;
 }
 
+void DatasetModel::setCellColours(CellColourFunction function)
+{
+    m_cellColours = std::move(function);
+    if (!m_rows.isEmpty())
+        reload();
+}
+
 int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }

@@ -39,7 +39,8 @@ public:
 
     void setSource(db::DataSource* source);
     void setColumns(const QList<GridColumn>& columns);
-    void setCellColours(CellColourFunction function) { m_cellColours = std::move(function); }
+    // Rows read before are read again in their colours.
+    void setCellColours(CellColourFunction function);
     const QList<GridColumn>& columns() const { return m_columns; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,4 +1,5 @@
 #include "flightfixture.h"
+#include "quotefiles.h"
 
 #include "aircraft/aircraftstatus.h"
 #include "flights/launchrules.h"
@@ -11,32 +12,15 @@
 
 using namespace wg;
 using namespace wg::db;
+using wg::test::QuoteRecord;
+using wg::test::WriteFile;
 
 namespace {
-
-// A quote file written from records given as (title, airports).
-QByteArray QuoteRecord(const QByteArray& title, const QList<QByteArray>& airports)
-{
-    QByteArray record(QuoteFile::kRecordSize, ' ');
-    record.replace(0, qMin<qsizetype>(title.size(), QuoteFile::kTitleSize), title.left(QuoteFile::kTitleSize));
-    for (int i = 0; i < airports.size(); ++i)
-        record.replace(QuoteFile::kRouteOffset + i * QuoteFile::kAirportSize, airports[i].size(), airports[i]);
-    return record;
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes, const QString& name = QStringLiteral("Quotefil.eqf"))
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-    return path;
-}
 
 TEST(QuoteFile, TitlesSortedAndTheRouteUpToTheFirstEmptyIdentifier)
 {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, QuoteRecord("  Zephyr charter", {"KDEN", "ASE", "KDEN"})
+    const QString path = WriteFile(dir.path(), QuoteRecord("  Zephyr charter", {"KDEN", "ASE", "KDEN"})
                                             + QuoteRecord("Aspen ski trip", {"KBJC", "", "KASE"})
                                             + QByteArray(100, 'x')); // a short record ends the list
     const QuoteFile quotes(path);
@@ -68,7 +52,7 @@ TEST(QuoteFile, TruncatedAndRandomFilesListOnlyWholeRecords)
             for (char& byte : bytes)
                 byte = static_cast<char>(random.bounded(256));
         }
-        const QuoteFile quotes(WriteFile(dir, bytes));
+        const QuoteFile quotes(WriteFile(dir.path(), bytes));
         const QList<QuoteTitle> titles = quotes.titles();
         ASSERT_EQ(titles.size(), bytes.size() / QuoteFile::kRecordSize) << "run " << run;
         for (const QuoteTitle& title : titles) {
