@@ -594,7 +594,7 @@ void TdlgNewLog::addAirport(const QString& id)
         return;
     m_route << id.trimmed();
     m_routeList->addItem(id.trimmed());
-    m_routeList->setCurrentRow(m_routeList->count() - 1);
+    m_routeList->setCurrentRow(m_routeList->count() - 1, QItemSelectionModel::ClearAndSelect);
     m_airportSearch->clear();
     m_airportSearch->setFocus();
     routeChanged();

@@ -1,5 +1,7 @@
 #include "flightlogcommands.h"
 
+#include "dlgroutes.h"
+#include "flightssubsystem.h"
 #include "flightwindowrules.h"
 #include "frmflightlog.h"
 #include "datacore/dmops.h"
@@ -22,6 +24,14 @@ void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, ui::C
             window = std::make_unique<TfrmFlightLog>(ops, rules, commands.commandWindow());
         }
         window->exec();
+    });
+    commands.setHandler(QStringLiteral("lmRoutes"), [&ops, rules, &commands] {
+        std::unique_ptr<TdlgRoutes> dialog;
+        {
+            BusyCursor busy;
+            dialog = std::make_unique<TdlgRoutes>(ops, *rules.flights.routes, commands.commandWindow());
+        }
+        dialog->exec();
     });
 }
 

@@ -443,6 +443,8 @@ void DBLookupCombo::reload()
 {
     m_refreshing = true;
     clear();
+    if (m_allowEmpty)
+        addItem(QString(), QVariant());
     if (m_lookup && m_lookup->isActive()) {
         const db::Bookmark mark = m_lookup->bookmark();
         for (m_lookup->first(); !m_lookup->eof(); m_lookup->next())
@@ -452,6 +454,12 @@ void DBLookupCombo::reload()
     }
     m_refreshing = false;
     refresh();
+}
+
+void DBLookupCombo::setAllowEmpty(bool on)
+{
+    m_allowEmpty = on;
+    reload();
 }
 
 void DBLookupCombo::setEditingOnly(bool on)

@@ -179,6 +179,8 @@ public:
     void reload();
     // Offers its list only while the record is edited, not to start an edit.
     void setEditingOnly(bool on);
+    // A blank first entry empties the field.
+    void setAllowEmpty(bool on);
 
 private:
     void refresh();
@@ -188,6 +190,7 @@ private:
     QString m_displayField;
     bool m_refreshing = false;
     bool m_editingOnly = false;
+    bool m_allowEmpty = false;
 };
 
 // Radio buttons for the stored values of one field.

@@ -4,6 +4,11 @@
 #include "currency/dmcurrency.h"
 #include "flights/dlggetquote.h"
 #include "flights/dlgnewlog.h"
+#include "flights/dlgroutes.h"
+#include "flights/routerules.h"
+#include "lists/dlgitems.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbnavigator.h"
 #include "flights/flightwindowrules.h"
 #include "flights/frmflightlog.h"
 #include "lists/airportrules.h"
@@ -11,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace wg;
 using namespace wg::db;
@@ -308,5 +315,78 @@ TEST_P(LaunchWizard, AQuoteWithAnAirportMissingFromTheList)
 }
 
 WG_BOTH_BACKENDS(LaunchWizard);
+
+class StandardRoutes : public LaunchWizard {};
+
+TEST_P(StandardRoutes, ARouteIsCreatedByItsIdAndItsAirportsArePicked)
+{
+    TdlgRoutes dialog(*ops, *rules.routes);
+    dialog.show();
+    ui::DBNavigator* navigator = dialog.navigator();
+    EXPECT_FALSE(navigator->button(ui::DBNavigator::Edit)->isEnabled()) << "no route yet";
+    EXPECT_FALSE(dialog.searchButton()->isEnabled());
+    dialog.editRoute();
+    Table& routes = ops->table(QStringLiteral("tblRoutes"));
+    EXPECT_FALSE(routes.isEditing());
+
+    dialogs.answerInput(std::nullopt);
+    dialog.insertRoute();
+    dialogs.answerInput(QStringLiteral("  "));
+    dialog.insertRoute();
+    EXPECT_FALSE(routes.isEditing()) << "a cancelled or blank ID creates nothing";
+    EXPECT_FALSE(dialog.pickButton()->isEnabled());
+
+    dialogs.answerInput(QStringLiteral(" den-ase "));
+    QTest::mouseClick(navigator->button(ui::DBNavigator::Insert), Qt::LeftButton);
+    ASSERT_EQ(routes.state(), Table::State::Insert);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("edtRoute_No"))->text(), QStringLiteral("DEN-ASE"));
+    ASSERT_TRUE(dialog.pickButton()->isEnabled());
+    auto* aircraft = dialog.findChild<QComboBox*>(QStringLiteral("cbxAcft_No"));
+    aircraft->setCurrentIndex(aircraft->findText(QStringLiteral("N208WL")));
+    Q_EMIT aircraft->activated(aircraft->currentIndex());
+    auto* captain = dialog.findChild<QComboBox*>(QStringLiteral("cbxCaptain"));
+    captain->setCurrentIndex(captain->findText(QStringLiteral("Avery")));
+    Q_EMIT captain->activated(captain->currentIndex());
+    // The airports picked in the list: KDEN, KASE and back to KDEN.
+    QTimer::singleShot(0, [] {
+        auto* items = qobject_cast<TdlgItems*>(QApplication::activeModalWidget());
+        ASSERT_NE(items, nullptr);
+        for (const char* id : {"KDEN", "KASE", "KDEN"}) {
+            ASSERT_TRUE(items->table().locate(QStringLiteral("ID"), QString::fromLatin1(id)));
+            items->selectCurrent();
+        }
+        items->accept();
+    });
+    QTest::mouseClick(dialog.pickButton(), Qt::LeftButton);
+    EXPECT_EQ(routes.field(QStringLiteral("Route"))->asString(), QStringLiteral("KDEN,KASE,KDEN"));
+    dialog.done(QDialog::Accepted);
+    EXPECT_EQ(countWhere("ROUTES", "Route_No", QStringLiteral("DEN-ASE")), 1) << "closing posts the route";
+    EXPECT_EQ(countWhere("ROUTES", "Acft_No", QStringLiteral("A2")), 1);
+    EXPECT_EQ(countWhere("ROUTES", "Captain", QStringLiteral("P1")), 1);
+}
+
+TEST_P(StandardRoutes, AnIdInUseIsRefusedAndErasingLeavesTheFlights)
+{
+    addRow("ROUTES", {{QStringLiteral("Entry_No"), QStringLiteral("E1")}, {QStringLiteral("Route_No"), QStringLiteral("DEN-ASE")}});
+    addFlight(QStringLiteral("F100"), {{QStringLiteral("Route_No"), QStringLiteral("DEN-ASE")}});
+    TdlgRoutes dialog(*ops, *rules.routes);
+    dialog.show();
+    EXPECT_TRUE(dialog.navigator()->button(ui::DBNavigator::Edit)->isEnabled());
+    dialogs.answerInput(QStringLiteral("den-ase"));
+    dialog.insertRoute();
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Route ID [DEN-ASE] is already defined."));
+    EXPECT_EQ(countWhere("ROUTES", "Route_No", QStringLiteral("DEN-ASE")), 1);
+
+    dialogs.answerYesNo(true);
+    dialogs.answerInput(QStringLiteral("Yes"));
+    dialogs.answerYesNo(true);
+    dialog.deleteRoute();
+    EXPECT_EQ(countWhere("ROUTES", "Route_No", QStringLiteral("DEN-ASE")), 0);
+    EXPECT_EQ(countWhere("FLIGHT", "Route_No", QStringLiteral("DEN-ASE")), 1) << "flights keep the route's ID";
+    EXPECT_FALSE(dialog.navigator()->button(ui::DBNavigator::Edit)->isEnabled());
+    dialog.done(QDialog::Rejected);
+}
+
+WG_BOTH_BACKENDS(StandardRoutes);
 
 } // namespace

@@ -18,6 +18,10 @@
 #include "lists/frmairports.h"
 #include "aircraft/aircraftrules.h"
 #include "flights/dlgflitleg.h"
+#include "flights/dlgnewlog.h"
+#include "flights/dlgroutes.h"
+#include "flights/flightssubsystem.h"
+#include "platform/ui/dbgrid.h"
 #include "flights/flightwindowrules.h"
 #include "flights/frmflightlog.h"
 #include "flights/legrules.h"
@@ -27,6 +31,7 @@
 #include "programs/composition/subsystemrules.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include "platform/ui/dbgrid.h"
@@ -170,8 +175,10 @@ int main(int argc, char* argv[])
                          {QStringLiteral("Category"), QStringLiteral("AIR")}, {QStringLiteral("Class"), QStringLiteral("SEL")},
                          {QStringLiteral("Acft_Type"), QStringLiteral("C208B")}, {QStringLiteral("No_Engines"), 1},
                          {QStringLiteral("AF_Hrs"), 4211.3}});
-        add("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}, {QStringLiteral("Last_Name"), QStringLiteral("Hale")}});
-        add("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P2")}, {QStringLiteral("Last_Name"), QStringLiteral("Ortiz")}});
+        add("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}, {QStringLiteral("Last_Name"), QStringLiteral("Hale")},
+                       {QStringLiteral("First_Name"), QStringLiteral("Dana")}});
+        add("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P2")}, {QStringLiteral("Last_Name"), QStringLiteral("Ortiz")},
+                       {QStringLiteral("First_Name"), QStringLiteral("Ray")}});
         wg::db::Table& launch = ops.table(QStringLiteral("tblNewLog"));
         launch.open();
         const std::tuple<int, const char*, const char*> legs[] = {{1, "KDEN", "KASE"}, {2, "KASE", "KDEN"}};
@@ -209,6 +216,7 @@ int main(int argc, char* argv[])
             leg.post();
         }
         leg.first();
+        ops.table(QStringLiteral("tblFltLog")).post();
         wg::db::Table& passengers = ops.table(QStringLiteral("tblPassenger"));
         const std::pair<const char*, int> manifest[] = {{"Maria Chen", 140}, {"Tom Reyes", 185}, {"Ada Brooks", 128}};
         for (const auto& [name, weight] : manifest) {
@@ -231,6 +239,47 @@ int main(int argc, char* argv[])
             editor.done(QDialog::Rejected);
         }
         flightLog.done(QDialog::Rejected);
+
+        // The next launch: the same aircraft, a third pilot and a standard route.
+        add("AIRCRAFT", {{QStringLiteral("Acft_No"), QStringLiteral("A2")}, {QStringLiteral("Acft_ID"), QStringLiteral("N350KA")},
+                         {QStringLiteral("Category"), QStringLiteral("AIR")}, {QStringLiteral("Class"), QStringLiteral("MEL")},
+                         {QStringLiteral("Acft_Type"), QStringLiteral("BE350")}, {QStringLiteral("Rating_Req"), true},
+                         {QStringLiteral("Req_Crew"), 2}, {QStringLiteral("VC_Date"), QDate::currentDate().addDays(-12)}});
+        add("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P3")}, {QStringLiteral("Last_Name"), QStringLiteral("Novak")},
+                       {QStringLiteral("First_Name"), QStringLiteral("Ida")}});
+        add("ROUTES", {{QStringLiteral("Entry_No"), QStringLiteral("R1")}, {QStringLiteral("Route_No"), QStringLiteral("DEN-ASE")},
+                       {QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("Route"), QStringLiteral("KDEN,KASE,KDEN")},
+                       {QStringLiteral("Captain"), QStringLiteral("P1")}, {QStringLiteral("FirstOfficer"), QStringLiteral("P2")}});
+        {
+            wg::TdlgNewLog wizard(ops, flightRules);
+            wizard.show();
+            const char* const pages[] = {"launch-date", "launch-aircraft", "launch-route", "launch-crew", "launch-number"};
+            for (int page = 0; page < 5; ++page) {
+                if (page == wg::TdlgNewLog::AircraftPage)
+                    wizard.aircraftGrid()->setCurrentIndex(wizard.aircraftGrid()->model()->index(1, 0));
+                if (page == wg::TdlgNewLog::RoutePage)
+                    for (const char* id : {"KDEN", "KASE", "KEGE", "KDEN"})
+                        wizard.addAirport(QString::fromLatin1(id));
+                if (page == wg::TdlgNewLog::CrewPage) {
+                    wizard.ratedOnly()->setChecked(false);
+                    for (int seat = 0; seat < 2; ++seat) {
+                        wizard.pilotGrid()->setCurrentIndex(wizard.pilotGrid()->model()->index(seat, 0));
+                        wizard.assignCurrentPilot(seat);
+                    }
+                }
+                if (page == wg::TdlgNewLog::NumberPage)
+                    wizard.proposeNextNumber();
+                ok = save(wizard, out, QString::fromLatin1(pages[page])) && ok;
+                wizard.next();
+            }
+            wizard.reject();
+        }
+        {
+            wg::TdlgRoutes routes(ops, *rules.flights.routes);
+            routes.show();
+            ok = save(routes, out, QStringLiteral("routes")) && ok;
+            routes.done(QDialog::Rejected);
+        }
     }
 
     wg::ui::WorkingWindow working(QStringLiteral("Preparing database..."), QStringLiteral("Verifying AIRPORTS.ADT..."),
