@@ -9,6 +9,8 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/commandregistry.h"
 
+#include <QTimer>
+
 #include <memory>
 
 namespace wg {
@@ -23,6 +25,18 @@ void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, ui::C
             BusyCursor busy;
             window = std::make_unique<TfrmFlightLog>(ops, rules, commands.commandWindow());
         }
+        window->exec();
+    });
+    commands.setHandler(QStringLiteral("amLaunch"), [&ops, rules, &commands] {
+        if (!CheckRight(ops, Right::FLOpn) || !CheckRight(ops, Right::FLIns))
+            return;
+        std::unique_ptr<TfrmFlightLog> window;
+        {
+            BusyCursor busy;
+            window = std::make_unique<TfrmFlightLog>(ops, rules, commands.commandWindow());
+        }
+        // The launch starts once the window shows.
+        QTimer::singleShot(0, window.get(), [&window] { window->NewFltLog(); });
         window->exec();
     });
     commands.setHandler(QStringLiteral("lmRoutes"), [&ops, rules, &commands] {

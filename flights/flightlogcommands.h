@@ -8,7 +8,7 @@ class CommandRegistry;
 struct FlightWindowRules;
 class TdmOps;
 
-// The main window's "Flight Log" and "Standard Routes" commands.
+// The main window's "Flight Log", "Launch a New Flight..." and "Standard Routes" commands.
 void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, ui::CommandRegistry& commands);
 
 } // namespace wg
