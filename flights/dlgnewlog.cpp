@@ -585,7 +585,7 @@ void TdlgNewLog::dateChanged()
     m_calendar->setCurrentPage(shown.year(), shown.month());
     m_month->setText(QLocale().standaloneMonthName(shown.month(), QLocale::LongFormat));
     m_year->setText(QString::number(shown.year()));
-    m_dateChanged = true;
+    m_legsChanged = true;
 }
 
 void TdlgNewLog::addAirport(const QString& id)
@@ -655,7 +655,7 @@ void TdlgNewLog::chooseAircraft()
         m_aircraft.requiredCrew = t.findField(Req_Crew)->asInteger();
         m_aircraft.hobbs = t.findField(Hobbs_Hrs)->value();
     }
-    m_routeChanged = true; // the legs carry the aircraft
+    m_legsChanged = true; // the legs carry the aircraft
     if (!m_legsGrid)
         return;
     for (int seat = 1; seat < 4; ++seat)
@@ -675,11 +675,13 @@ void TdlgNewLog::filterPilots()
 
 void TdlgNewLog::prepareLegs()
 {
-    if (!m_routeChanged)
-        return;
-    PrepareLaunchLegs(m_ops, m_route, {m_aircraft.acftNo, m_aircraft.hobbs}, date());
+    // A new route makes new legs; a new date or aircraft keeps the crew already seated.
+    if (m_routeChanged)
+        PrepareLaunchLegs(m_ops, m_route, {m_aircraft.acftNo, m_aircraft.hobbs}, date());
+    else if (m_legsChanged)
+        UpdateLaunchLegs(m_ops, {m_aircraft.acftNo, m_aircraft.hobbs}, date());
     m_routeChanged = false;
-    m_dateChanged = false;
+    m_legsChanged = false;
 }
 
 void TdlgNewLog::loadStandardRoute()
@@ -702,7 +704,6 @@ void TdlgNewLog::loadRoute(const QString& routeNo)
         m_aircraftTable->locate(tbl::AIRCRAFT::Acft_No, acftNo);
     for (const QString& id : RouteAirports(m_routes->field(Route)->asString()))
         addAirport(id);
-    m_routeChanged = true;
     prepareLegs();
     db::Table& launch = m_ops.table(QStringLiteral("tblNewLog"));
     const std::pair<QLatin1StringView, const char*> copies[] = {

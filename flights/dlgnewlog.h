@@ -146,7 +146,7 @@ private:
     Aircraft m_aircraft;
     QStringList m_route;
     bool m_routeChanged = true;
-    bool m_dateChanged = true;
+    bool m_legsChanged = true; // the date or the aircraft changed
     QPoint m_dragStart;
 
     db::Table* m_routes = nullptr;

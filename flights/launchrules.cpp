@@ -48,6 +48,22 @@ void PrepareLaunchLegs(TdmOps& ops, const QStringList& route, const LaunchAircra
     launch.first();
 }
 
+void UpdateLaunchLegs(TdmOps& ops, const LaunchAircraft& aircraft, const QDate& date)
+{
+    db::Table& launch = ops.table(QStringLiteral("tblNewLog"));
+    const bool wasUpdating = std::exchange(ops.CodeUpdate, true);
+    const auto restore = qScopeGuard([&ops, wasUpdating] { ops.CodeUpdate = wasUpdating; });
+    launch.checkBrowseMode();
+    for (launch.first(); !launch.eof(); launch.next()) {
+        launch.edit();
+        launch.field(QStringLiteral("Acft_No"))->setValue(aircraft.acftNo);
+        launch.field(QStringLiteral("Hobbs_Start"))->setValue(aircraft.hobbs);
+        launch.field(QStringLiteral("Dep_Date"))->setValue(date);
+        launch.post();
+    }
+    launch.first();
+}
+
 QString NextFlightNumber(db::Connection& connection)
 {
     db::Table flights(&connection, tbl::FLIGHT::TableName);

@@ -28,6 +28,8 @@ struct LaunchAircraft {
 // The launch table (NewLog, open) emptied and filled with one leg per pair of airports of the
 // route, in order, all dated with the departure date.
 void PrepareLaunchLegs(TdmOps& ops, const QStringList& route, const LaunchAircraft& aircraft, const QDate& date);
+// The prepared legs (launch table open) given another aircraft or date; their crew stays.
+void UpdateLaunchLegs(TdmOps& ops, const LaunchAircraft& aircraft, const QDate& date);
 // Every row of the launch table (open) deleted.
 void ClearLaunchLegs(TdmOps& ops);
 

@@ -111,6 +111,15 @@ TEST_P(LaunchRecords, ARouteBecomesOneLegPerPairOfAirports)
         EXPECT_DOUBLE_EQ(launch.field(QStringLiteral("Hobbs_Start"))->asFloat(), 120.5);
     }
     EXPECT_EQ(legs, (QStringList{"1 KDEN-KASE", "2 KASE-KDEN"}));
+    launch.first();
+    launch.edit();
+    launch.field(QStringLiteral("FO"))->setValue(QStringLiteral("P1"));
+    launch.post();
+    UpdateLaunchLegs(*ops, {QStringLiteral("A2"), 7.0}, QDate(2024, 5, 9));
+    launch.first();
+    EXPECT_EQ(launch.field(QStringLiteral("FO"))->asString(), QStringLiteral("P1")) << "a new date keeps the crew";
+    EXPECT_EQ(launch.field(QStringLiteral("Dep_Date"))->asDate(), QDate(2024, 5, 9));
+    EXPECT_EQ(launch.field(QStringLiteral("Acft_No"))->asString(), QStringLiteral("A2"));
     PrepareLaunchLegs(*ops, {"KDEN"}, {QStringLiteral("A1"), 0.0}, QDate(2024, 5, 3));
     EXPECT_TRUE(launch.isEmpty()) << "one airport is no leg";
     launch.close();
