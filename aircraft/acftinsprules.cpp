@@ -99,6 +99,31 @@ void InspectionRules::tblAcftInspInsert()
     });
 }
 
+void InspectionRules::NewMaintItem(bool copy)
+{
+    db::Table& insp = m_ops.table(QStringLiteral("tblAcftInsp"));
+    static const QLatin1StringView definition[] = {System_No, Component, GAMA_Index, Comp_Name, Comp_ID,
+                                                   Action,    Freq_Int,  Freq_DM,    Freq_Hrs,  Freq_Cyc};
+    QVariantList copied;
+    if (copy)
+        for (QLatin1StringView name : definition)
+            copied << insp.field(name)->value();
+    tblAcftInspInsert();
+    if (copy) {
+        for (std::size_t i = 0; i < std::size(definition); ++i)
+            insp.field(definition[i])->setValue(copied[qsizetype(i)]);
+    } else {
+        const bool component = m_ops.AcftInspTag() == TInspTag::itComp;
+        insp.field(Freq_DM)->setValue(QStringLiteral("M"));
+        insp.field(System_No)->setValue(0);
+        insp.field(Action)->setValue(component ? QStringLiteral("REP") : QStringLiteral("ISP"));
+        insp.field(Component)->setValue(component);
+    }
+    insp.field(Insp_Date)->setValue(os::Clock::nowLocal().date());
+    for (QLatin1StringView time : {Comp_Hrs, Comp_Cyc, Insp_Hrs, Insp_Cyc})
+        insp.field(time)->setValue(0);
+}
+
 bool InspectionRules::InspDueReached() const
 {
     const std::optional<int> days = DaysRemaining(m_ops.table(QStringLiteral("tblAcftInsp")));

@@ -31,6 +31,11 @@ public:
 
     // The only way to add a component or inspection item: to the current aircraft.
     void tblAcftInspInsert();
+    // A new item of the current aircraft, left in insert: with copy, the definition of the
+    // current item (system, kind, index, name, ID, action, intervals); without, an inspection
+    // ("ISP") or a component ("REP") as the list shown (AcftInspTag) holds, by months, of the
+    // airframe. Either way dated today with its four times 0.
+    void NewMaintItem(bool copy);
     // True when the current item has a due date and today is on or after it.
     bool InspDueReached() const;
 

@@ -5,7 +5,6 @@
 #include "flightssubsystem.h"
 #include "flightwindowrules.h"
 #include "legrules.h"
-#include "lists/dlgarpt.h"
 #include "lists/missingairport.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
@@ -479,6 +478,9 @@ bool TdlgFlitLeg::acceptAirport(QVariant& value)
     const QString id = value.toString();
     if (id.isEmpty() || m_missingAirport->listed(id))
         return true;
+    // A save nobody is watching (inactivity) asks nothing: the typed airport waits.
+    if (m_ops.AutoPosting || m_ops.CodeUpdate)
+        return false;
     dialogs().beep();
     const QString kept = m_missingAirport->add(id, this);
     if (kept.isEmpty())
@@ -489,9 +491,7 @@ bool TdlgFlitLeg::acceptAirport(QVariant& value)
 
 void TdlgFlitLeg::CloseForIdle()
 {
-    if (TdlgArpt* airport = m_missingAirport->dialog())
-        airport->CloseForIdle();
-    else if (m_duty)
+    if (m_duty)
         m_duty->CloseForIdle();
     else
         reject();

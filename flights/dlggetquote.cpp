@@ -1,9 +1,9 @@
 #include "dlggetquote.h"
 
 #include "quotefile.h"
-#include "lists/dlgarpt.h"
 #include "lists/missingairport.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/os/folders.h"
 #include "platform/ui/helpviewer.h"
 #include "platform/ui/iniout.h"
@@ -105,6 +105,12 @@ void TdlgGetQuote::showQuote()
 void TdlgGetQuote::accept()
 {
     m_route.clear();
+    if (guarded([this] { matchAirports(); }))
+        QDialog::accept();
+}
+
+void TdlgGetQuote::matchAirports()
+{
     for (int row = 0; row < m_airports->count(); ++row) {
         const QString id = m_airports->item(row)->text();
         QString found = MatchQuoteAirport(id, [this](const QString& candidate) { return m_missing.listed(candidate); });
@@ -117,7 +123,6 @@ void TdlgGetQuote::accept()
         if (!found.isEmpty())
             m_route << found;
     }
-    QDialog::accept();
 }
 
 void TdlgGetQuote::done(int result)
@@ -126,12 +131,6 @@ void TdlgGetQuote::done(int result)
     QDialog::done(result);
 }
 
-void TdlgGetQuote::CloseForIdle()
-{
-    if (TdlgArpt* airport = m_missing.dialog())
-        airport->CloseForIdle();
-    else
-        reject();
-}
+void TdlgGetQuote::CloseForIdle() { reject(); }
 
 } // namespace wg

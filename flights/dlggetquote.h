@@ -37,6 +37,8 @@ public:
 
 private:
     void readFile(const QString& path);
+    // Each airport of the quote as the list holds it, a missing one added when the user wants.
+    void matchAirports();
     void showQuote();
 
     MissingAirport& m_missing;

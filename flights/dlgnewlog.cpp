@@ -9,7 +9,6 @@
 #include "currency/warninglevels.h"
 #include "datacore/dmops.h"
 #include "datacore/options.h"
-#include "lists/dlgarpt.h"
 #include "lists/missingairport.h"
 #include "platform/db/datasource.h"
 #include "platform/db/table.h"
@@ -80,7 +79,7 @@ TdlgNewLog::TdlgNewLog(TdmOps& ops, const FlightWindowRules& rules, QWidget* par
     , m_missingAirport(std::make_unique<MissingAirport>(ops, rules.airports))
 {
     setObjectName(QStringLiteral("dlgNewLog"));
-    setWindowTitle(tr("Launch A New Flight"));
+    setWindowTitle(tr("Flight Launch Wizard"));
     BusyCursor busy;
     m_settings = new ui::TIniOut(this);
     m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
@@ -252,6 +251,9 @@ QWidget* TdlgNewLog::buildDatePage()
     m_calendar->setNavigationBarVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setGridVisible(true);
+    // The wizard's Ctrl+PgUp and Ctrl+PgDn, not the calendar's month keys.
+    for (QWidget* part : m_calendar->findChildren<QWidget*>())
+        part->installEventFilter(this);
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, &TdlgNewLog::dateChanged);
     layout->addWidget(m_calendar, 2, 0, 1, 5);
     layout->setColumnStretch(4, 1);
@@ -532,7 +534,7 @@ void TdlgNewLog::showPage(int page)
     if (launch.isEditing())
         launch.post();
     m_pages->setCurrentIndex(page);
-    m_pageTitle->setText(tr("Step %1 of 5: %2").arg(page + 1).arg(tr(kPageTitles[page])));
+    m_pageTitle->setText(tr("Launch A New Flight - Step %1 of 5: %2").arg(page + 1).arg(tr(kPageTitles[page])));
     switch (page) {
     case AircraftPage:
         m_aircraftSearch->setFocus();
@@ -632,7 +634,6 @@ void TdlgNewLog::routeChanged()
 void TdlgNewLog::importQuoteRoute()
 {
     TdlgGetQuote quote(*m_missingAirport, this);
-    m_quoteDialog = &quote;
     if (quote.exec() != QDialog::Accepted)
         return;
     for (const QString& id : quote.route())
@@ -715,7 +716,8 @@ void TdlgNewLog::loadRoute(const QString& routeNo)
         launch.post();
     }
     launch.first();
-    showPage(NumberPage);
+    // A route of fewer than two airports has no leg yet: the user completes it.
+    showPage(m_route.size() > 1 ? NumberPage : RoutePage);
 }
 
 void TdlgNewLog::assignCurrentPilot(int seat)
@@ -811,15 +813,7 @@ void TdlgNewLog::done(int result)
     QDialog::done(result);
 }
 
-void TdlgNewLog::CloseForIdle()
-{
-    if (m_quoteDialog)
-        m_quoteDialog->CloseForIdle();
-    else if (TdlgArpt* airport = m_missingAirport->dialog())
-        airport->CloseForIdle();
-    else
-        reject();
-}
+void TdlgNewLog::CloseForIdle() { reject(); }
 
 bool TdlgNewLog::handleKey(QKeyEvent* key)
 {

@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QDialog>
 #include <QHash>
-#include <QPointer>
 
 #include <memory>
 
@@ -35,7 +34,6 @@ namespace wg {
 
 struct FlightWindowRules;
 class MissingAirport;
-class TdlgGetQuote;
 class TdmOps;
 
 // "Launch A New Flight": five pages for the date, the aircraft (with its maintenance status),
@@ -177,7 +175,6 @@ private:
     QPushButton* m_next = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_loadRoute = nullptr;
-    QPointer<TdlgGetQuote> m_quoteDialog;
 };
 
 } // namespace wg

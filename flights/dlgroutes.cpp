@@ -47,6 +47,15 @@ TdlgRoutes::TdlgRoutes(TdmOps& ops, RouteRules& rules, QWidget* parent)
     db::Table* aircraft = lookup(tbl::AIRCRAFT::TableName, tbl::AIRCRAFT::Tag_PRIMARY);
     db::Table* pilots = lookup(tbl::PILOTS::TableName, tbl::PILOTS::Tag_BYLAST_NAME);
     db::Table* customers = lookup(tbl::CUSTOMERS::TableName, tbl::CUSTOMERS::Tag_CUSTOMER_NO);
+    // A customer is picked by number and name.
+    customers->close();
+    customers->addCalculatedField(QStringLiteral("NumberAndName"), db::FieldType::Character, 50);
+    customers->events.onCalcFields.add(db::EventPhase::Window, [](db::Table& t) {
+        t.field(QStringLiteral("NumberAndName"))
+            ->setValue(t.field(tbl::CUSTOMERS::Customer_No)->asString().trimmed() + QStringLiteral(" - ")
+                       + t.field(tbl::CUSTOMERS::Customer_Name)->asString().trimmed());
+    }, this);
+    customers->open();
     const auto list = [this, source](QWidget* parent, QLatin1StringView field, db::Table* table, QLatin1StringView key,
                                      QLatin1StringView shown, bool allowEmpty) {
         auto* combo = new ui::DBLookupCombo(parent);
@@ -73,7 +82,7 @@ TdlgRoutes::TdlgRoutes(TdmOps& ops, RouteRules& rules, QWidget* parent)
     acft->setToolTip(tr("Aircraft tail number."));
     layout->addWidget(acft, 1, 1);
     layout->addWidget(new QLabel(tr("Customer"), this), 0, 2, 1, 2);
-    layout->addWidget(list(this, Customer_No, customers, tbl::CUSTOMERS::Customer_No, tbl::CUSTOMERS::Customer_No, true), 1, 2, 1, 2);
+    layout->addWidget(list(this, Customer_No, customers, tbl::CUSTOMERS::Customer_No, QLatin1StringView("NumberAndName"), true), 1, 2, 1, 2);
     const std::pair<const char*, QLatin1StringView> crew[] = {
         {QT_TR_NOOP("Captain"), Captain}, {QT_TR_NOOP("First Officer"), FirstOfficer}, {QT_TR_NOOP("ACM 1"), ACM1},
         {QT_TR_NOOP("ACM 2"), ACM2}};
@@ -190,7 +199,6 @@ void TdlgRoutes::pickAirports()
         BusyCursor busy;
         items = std::make_unique<TdlgItems>(m_ops, ItemKind::Airports, true, false, m_routes.field(Route)->asString(), this);
     }
-    m_items = items.get();
     if (items->exec() == QDialog::Accepted)
         m_routes.field(Route)->setValue(items->itemString().left(254));
 }
@@ -202,13 +210,7 @@ void TdlgRoutes::searchRoute()
     search.exec();
 }
 
-void TdlgRoutes::CloseForIdle()
-{
-    if (m_items)
-        m_items->CloseForIdle();
-    else
-        reject();
-}
+void TdlgRoutes::CloseForIdle() { reject(); }
 
 void TdlgRoutes::done(int result)
 {

@@ -3,7 +3,6 @@
 #include "platform/ui/idleclose.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QPushButton;
 
@@ -19,7 +18,6 @@ class DBNavigator;
 namespace wg {
 
 class RouteRules;
-class TdlgItems;
 class TdmOps;
 
 // "Standard Routes": one route at a time, its ID, aircraft, customer, crew and airports. A
@@ -60,7 +58,6 @@ private:
     ui::DBNavigator* m_navigator = nullptr;
     QPushButton* m_pick = nullptr;
     QPushButton* m_search = nullptr;
-    QPointer<TdlgItems> m_items;
 };
 
 } // namespace wg

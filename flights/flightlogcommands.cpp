@@ -7,6 +7,7 @@
 #include "datacore/dmops.h"
 #include "datacore/rightchecks.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/guarded.h"
 #include "platform/ui/commandregistry.h"
 
 #include <QTimer>
@@ -36,7 +37,7 @@ void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, ui::C
             window = std::make_unique<TfrmFlightLog>(ops, rules, commands.commandWindow());
         }
         // The launch starts once the window shows.
-        QTimer::singleShot(0, window.get(), [&window] { window->NewFltLog(); });
+        QTimer::singleShot(0, window.get(), [&window] { guarded([&window] { window->NewFltLog(); }); });
         window->exec();
     });
     commands.setHandler(QStringLiteral("lmRoutes"), [&ops, rules, &commands] {

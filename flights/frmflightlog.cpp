@@ -655,7 +655,6 @@ void TfrmFlightLog::NewFltLog()
     m_tabs->setCurrentIndex(0);
     {
         TdlgNewLog wizard(m_ops, m_rules, this);
-        m_launch = &wizard;
         if (wizard.exec() != QDialog::Accepted)
             return;
     }
@@ -738,8 +737,6 @@ void TfrmFlightLog::CloseForIdle()
 {
     if (m_legEditor)
         m_legEditor->CloseForIdle();
-    else if (m_launch)
-        m_launch->CloseForIdle();
     else
         reject();
 }

@@ -27,7 +27,6 @@ namespace wg {
 
 struct FlightWindowRules;
 class TdlgFlitLeg;
-class TdlgNewLog;
 class TdmOps;
 
 // "Flight Log": one flight at a time, its header, and the tabs "Manifest" (customer and
@@ -98,7 +97,6 @@ private:
     db::Table* m_aircraftLookup = nullptr; // the registrations the aircraft combo offers
     ui::DBNavigator* m_itineraryNavigator = nullptr;
     QPointer<TdlgFlitLeg> m_legEditor;
-    QPointer<TdlgNewLog> m_launch;
     db::Table* m_history = nullptr; // the aircraft's squawks, following the flight
 };
 

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,23 +93,7 @@ TdlgItems::TdlgItems(TdmOps& ops, ItemKind kind, bool selecting, bool allowEdit,
     m_navigator->onCancel = [this] { cancelItem(); };
     m_navigator->setVisible(allowEdit);
     left->addWidget(m_navigator);
-    // With the navigator shown, Ctrl keys work its buttons: Enter edits or posts, PgUp and
-    // PgDn move, Insert and Delete add and erase.
-    using B = ui::DBNavigator::Button;
-    const std::pair<QKeyCombination, std::function<B()>> keys[] = {
-        {Qt::CTRL | Qt::Key_Return, [this] { return m_rules->table().isEditing() ? B::Post : B::Edit; }},
-        {Qt::CTRL | Qt::Key_Enter, [this] { return m_rules->table().isEditing() ? B::Post : B::Edit; }},
-        {Qt::CTRL | Qt::Key_PageUp, [] { return B::Prior; }},
-        {Qt::CTRL | Qt::Key_PageDown, [] { return B::Next; }},
-        {Qt::CTRL | Qt::Key_Insert, [] { return B::Insert; }},
-        {Qt::CTRL | Qt::Key_Delete, [] { return B::Delete; }}};
-    for (const auto& [key, button] : keys) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, button = button] {
-            if (m_navigator->isVisible())
-                m_navigator->button(button())->click();
-        });
-    }
+    m_navigator->addRecordKeys(this);
     m_grid = new ui::DBGrid(this);
     m_grid->setObjectName(QStringLiteral("grdItems"));
     m_grid->setCellColours([](db::Table& record, const db::Field&) {

@@ -34,9 +34,18 @@ QString MissingAirport::add(const QString& id, QWidget* parent)
         m_rules.tblAirportsInsert();
         airports.field(tbl::AIRPORTS::ID)->setValue(id.toUpper());
         TdlgArpt dialog(m_ops, m_rules, parent);
-        m_dialog = &dialog;
+        // The airport added is the one kept, wherever the dialog was moved to afterwards.
+        QString added;
+        bool inserting = false;
+        airports.events.beforePost.add(db::EventPhase::Window, [&inserting](db::Table& t) {
+            inserting = t.state() == db::Table::State::Insert;
+        }, &dialog);
+        airports.events.afterPost.add(db::EventPhase::Window, [&added, &inserting](db::Table& t) {
+            if (inserting && added.isEmpty())
+                added = t.field(tbl::AIRPORTS::ID)->asString();
+        }, &dialog);
         if (dialog.exec() == QDialog::Accepted)
-            kept = airports.field(tbl::AIRPORTS::ID)->asString();
+            kept = added;
     });
     if (airports.isEditing())
         airports.cancel();

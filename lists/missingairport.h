@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -9,7 +8,6 @@ class QWidget;
 namespace wg {
 
 class AirportRules;
-class TdlgArpt;
 class TdmOps;
 
 // An airport typed into a route that the list does not hold yet, added on the fly: a new
@@ -24,13 +22,10 @@ public:
     // The identifier of the airport kept (the dialog may have corrected it); empty when the
     // user dropped it or may not add airports.
     QString add(const QString& id, QWidget* parent);
-    // The airport dialog while it is open, so that inactivity can close it first.
-    TdlgArpt* dialog() const { return m_dialog; }
 
 private:
     TdmOps& m_ops;
     AirportRules& m_rules;
-    QPointer<TdlgArpt> m_dialog;
 };
 
 } // namespace wg

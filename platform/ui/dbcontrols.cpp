@@ -99,7 +99,16 @@ void FieldLink::bind(db::DataSource* source, const QString& fieldName, QObject* 
             refresh();
     });
     QObject::connect(source, &db::DataSource::stateChanged, control, refresh);
-    refresh();
+    m_refresh = std::move(refresh);
+    m_refresh();
+}
+
+void FieldLink::lock(bool unlockableByDoubleClick)
+{
+    locked = true;
+    unlockable = unlockableByDoubleClick;
+    if (m_refresh)
+        m_refresh();
 }
 
 db::Field* FieldLink::field() const
@@ -147,6 +156,11 @@ void paintRecordState(QWidget* control, const FieldLink& link)
                                         : browseColour();
     palette.setColor(QPalette::Base, base);
     palette.setColor(QPalette::Text, Qt::black);
+    // A list shows its value on the button face.
+    if (qobject_cast<QComboBox*>(control)) {
+        palette.setColor(QPalette::Button, base);
+        palette.setColor(QPalette::ButtonText, Qt::black);
+    }
     control->setPalette(palette);
 }
 
@@ -164,7 +178,8 @@ DBEdit::DBEdit(QWidget* parent)
 
 void DBEdit::bind(db::DataSource* source, const QString& fieldName)
 {
-    m_link.bind(source, fieldName, this, [this] { refresh(); }, [this] { return store(); });
+    // A value the window refused went back to the field's own: the record may still be saved.
+    m_link.bind(source, fieldName, this, [this] { refresh(); }, [this] { return store() || !isModified(); });
 }
 
 QVariant DBEdit::valueFromText(const QString& text) const { return m_upper ? QVariant(text.toUpper()) : QVariant(text); }
@@ -365,7 +380,7 @@ void DBCheckBox::refresh()
     m_refreshing = true;
     db::Field* f = m_link.field();
     setChecked(f && f->asBoolean());
-    setEnabled(f != nullptr);
+    setEnabled(f != nullptr && !m_link.readOnly());
     m_refreshing = false;
 }
 
@@ -408,7 +423,7 @@ void DBComboBox::refresh()
             if (f->normalized(m_values[i]) == f->value())
                 index = i;
     setCurrentIndex(index);
-    setEnabled(f != nullptr);
+    setEnabled(f != nullptr && !m_link.readOnly());
     m_refreshing = false;
 }
 
@@ -474,6 +489,7 @@ void DBLookupCombo::refresh()
     db::Field* f = m_link.field();
     setCurrentIndex(f && !f->isNull() ? findData(f->value()) : -1);
     setEnabled(f != nullptr && (!m_editingOnly || m_link.editing()));
+    paintRecordState(this, m_link);
     m_refreshing = false;
 }
 

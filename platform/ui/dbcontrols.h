@@ -41,10 +41,13 @@ public:
     // double click may open it.
     bool locked = false;
     bool unlockable = true;
+    // Makes the control read-only now (shown in the read-only colour).
+    void lock(bool unlockableByDoubleClick = false);
 
 private:
     QPointer<db::DataSource> m_source;
     QString m_fieldName;
+    std::function<void()> m_refresh;
 };
 
 void paintRecordState(QWidget* control, const FieldLink& link);
@@ -130,6 +133,7 @@ class DBMemo : public QPlainTextEdit {
 public:
     explicit DBMemo(QWidget* parent = nullptr);
     void bind(db::DataSource* source, const QString& fieldName);
+    FieldLink& link() { return m_link; }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
@@ -146,6 +150,7 @@ class DBCheckBox : public QCheckBox {
 public:
     explicit DBCheckBox(const QString& caption, QWidget* parent = nullptr);
     void bind(db::DataSource* source, const QString& fieldName);
+    FieldLink& link() { return m_link; }
 
 private:
     void refresh();
@@ -159,6 +164,8 @@ class DBComboBox : public QComboBox {
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
     void bind(db::DataSource* source, const QString& fieldName);
+    // A locked list shows its value and cannot be opened.
+    FieldLink& link() { return m_link; }
     void setItems(const QStringList& texts, const QVariantList& storedValues);
 
 private:

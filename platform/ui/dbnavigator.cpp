@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -70,6 +71,26 @@ void DBNavigator::setVisibleButtons(const QList<Button>& buttons)
 {
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
         it.value()->setVisible(buttons.contains(it.key()));
+}
+
+void DBNavigator::addRecordKeys(QWidget* window)
+{
+    const auto editOrPost = [this] {
+        const db::Table* t = m_source ? m_source->dataSet() : nullptr;
+        return t && t->isEditing() ? Post : Edit;
+    };
+    const std::pair<QKeyCombination, std::function<Button()>> keys[] = {
+        {Qt::CTRL | Qt::Key_Return, editOrPost},          {Qt::CTRL | Qt::Key_Enter, editOrPost},
+        {Qt::CTRL | Qt::Key_PageUp, [] { return Prior; }}, {Qt::CTRL | Qt::Key_PageDown, [] { return Next; }},
+        {Qt::CTRL | Qt::Key_Insert, [] { return Insert; }}, {Qt::CTRL | Qt::Key_Delete, [] { return Delete; }}};
+    for (const auto& [key, button] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), window);
+        connect(shortcut, &QShortcut::activated, this, [this, button = button] {
+            QToolButton* b = m_buttons.value(button());
+            if (isVisible() && b && b->isVisible())
+                b->click();
+        });
+    }
 }
 
 void DBNavigator::run(Button which)

@@ -24,6 +24,9 @@ public:
     void setSource(db::DataSource* source);
     void setVisibleButtons(const QList<Button>& buttons);
     QToolButton* button(Button which) const { return m_buttons.value(which); }
+    // The Ctrl keys of the window work the navigator while it shows: Enter edits or posts,
+    // PgUp and PgDn move, Insert and Delete add and erase.
+    void addRecordKeys(QWidget* window);
 
     std::function<void()> onInsert, onDelete, onEdit, onPost, onCancel, onWho;
 

@@ -14,7 +14,9 @@
 #include "lists/airportrules.h"
 #include "platform/ui/dbgrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
@@ -77,7 +79,12 @@ protected:
         addRow("RATINGS", {{QStringLiteral("Rating_No"), QStringLiteral("R1")}, {QStringLiteral("Pilot_No"), QStringLiteral("P1")},
                            {QStringLiteral("Category"), QStringLiteral("AIR")}, {QStringLiteral("Class"), QStringLiteral("SEL")},
                            {QStringLiteral("Type"), QStringLiteral("C208B")}});
-        // 36 hours of block in the last week.
+        // 36 hours of block in the last week for P2, 28 (past 80 % of 34) for P3.
+        addRow("PILOTLOG", {{QStringLiteral("Entry_No"), QStringLiteral("L2")}, {QStringLiteral("Pilot_No"), QStringLiteral("P3")},
+                            {QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("Dep_Date"), QDate(2024, 4, 28)},
+                            {QStringLiteral("Out_TS"), QDateTime(QDate(2024, 4, 28), QTime(0, 0), Qt::UTC)},
+                            {QStringLiteral("In_TS"), QDateTime(QDate(2024, 4, 29), QTime(4, 0), Qt::UTC)},
+                            {QStringLiteral("Type_Of_Time"), QStringLiteral("135")}});
         addRow("PILOTLOG", {{QStringLiteral("Entry_No"), QStringLiteral("L1")}, {QStringLiteral("Pilot_No"), QStringLiteral("P2")},
                             {QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("Dep_Date"), QDate(2024, 4, 28)},
                             {QStringLiteral("Out_TS"), QDateTime(QDate(2024, 4, 28), QTime(0, 0), Qt::UTC)},
@@ -148,10 +155,13 @@ TEST_P(LaunchWizard, AThreeLegFlightLaunchedFromTheFlightLog)
             if (wizard->isVisible())
                 wizard->reject();
         });
-        EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Launch A New Flight"));
+        EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Flight Launch Wizard"));
         EXPECT_FALSE(wizard->prevButton()->isEnabled());
         wizard->setDate(QDate(2024, 5, 3));
-        QTest::mouseClick(wizard->nextButton(), Qt::LeftButton);
+        // Ctrl+PgDn in the calendar turns the page, not the month.
+        auto* days = wizard->findChild<QCalendarWidget*>()->findChild<QAbstractItemView*>();
+        QTest::keyClick(days, Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(wizard->date(), QDate(2024, 5, 3));
         ASSERT_EQ(wizard->page(), TdlgNewLog::AircraftPage);
         QTest::keyClicks(wizard->findChild<QLineEdit*>(QStringLiteral("edtAcftSearch")), QStringLiteral("n1"));
         QTest::mouseClick(wizard->nextButton(), Qt::LeftButton);
@@ -246,6 +256,9 @@ TEST_P(LaunchWizard, WarningsColourButNeverRefuse)
     const int brooks = rowOf(pilots, QStringLiteral("Brooks, S."));
     ASSERT_GE(brooks, 0);
     EXPECT_EQ(cell(pilots, brooks, 1), (std::pair{QStringLiteral("36"), QColor(Qt::red)})) << "past the seven-day limit";
+    EXPECT_EQ(cell(pilots, rowOf(pilots, QStringLiteral("Chen, L.")), 1), (std::pair{QStringLiteral("28"), QColor(Qt::yellow)}))
+        << "near it";
+    EXPECT_EQ(cell(pilots, rowOf(pilots, QStringLiteral("Diaz, A.")), 1).second, QColor()) << "far from it";
     pilots->setCurrentIndex(pilots->model()->index(brooks, 0));
     QTest::keyClick(pilots, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(ops->table(QStringLiteral("tblNewLog")).field(QStringLiteral("SO"))->asString(), QStringLiteral("P2"))

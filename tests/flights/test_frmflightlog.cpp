@@ -8,6 +8,7 @@
 #include "lists/airportrules.h"
 #include "lists/dlgarpt.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbnavigator.h"
 #include "platform/ui/iniout.h"
 #include "platform/ui/searchdialog.h"
 #include "platform/os/folders.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace wg;
 using namespace wg::db;
@@ -193,7 +195,7 @@ TEST_P(FlightLogWindow, AnAirportMissingFromTheListIsAddedFromTheLeg)
     editor.show();
     auto* to = editor.findChild<ui::DBEdit*>(QStringLiteral("edtTo"));
     // The airport dialog, once it shows, gets what the user types there and ends with OK
-    // (or Cancel, confirmed).
+    // (or Cancel, confirmed); before OK the user posts and moves on to another airport.
     const auto completeAirport = [](bool keep) {
         QTimer::singleShot(0, [keep] {
             auto* airport = qobject_cast<TdlgArpt*>(QApplication::activeModalWidget());
@@ -205,7 +207,13 @@ TEST_P(FlightLogWindow, AnAirportMissingFromTheListIsAddedFromTheLeg)
                 QTest::keyClicks(edit, QString::fromLatin1(text));
                 edit->commit();
             }
-            keep ? airport->accept() : airport->reject();
+            if (keep) {
+                airport->findChild<ui::DBNavigator*>()->button(ui::DBNavigator::Post)->click();
+                airport->findChild<ui::DBNavigator*>()->button(ui::DBNavigator::Prior)->click();
+                airport->accept();
+            } else {
+                airport->reject();
+            }
         });
     };
     const auto type = [to](const char* text) {
@@ -229,6 +237,26 @@ TEST_P(FlightLogWindow, AnAirportMissingFromTheListIsAddedFromTheLeg)
     EXPECT_EQ(dialogs.beeps(), 2);
 
     EXPECT_TRUE(type("kden")) << "a listed airport takes no dialog";
+    EXPECT_EQ(legs().field(QStringLiteral("To"))->asString(), QStringLiteral("KDEN"));
+    EXPECT_EQ(dialogs.beeps(), 2);
+
+    // A save nobody watches (inactivity) leaves an unknown airport unstored and asks nothing.
+    to->setFocus();
+    to->selectAll();
+    QTest::keyClicks(to, QStringLiteral("kxyz"));
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "a dialog opened during the idle save";
+            modal->reject();
+        }
+    });
+    watchdog.start(0);
+    ops->AutoPosting = true;
+    legs().post();
+    ops->AutoPosting = false;
+    EXPECT_FALSE(legs().isEditing()) << "the leg is saved with the airport it had";
     EXPECT_EQ(legs().field(QStringLiteral("To"))->asString(), QStringLiteral("KDEN"));
     EXPECT_EQ(dialogs.beeps(), 2);
     editor.done(QDialog::Rejected);

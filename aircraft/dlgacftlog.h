@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/ui/idleclose.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace wg::ui {
+class DBEdit;
+class DBNavigator;
+} // namespace wg::ui
+
+namespace wg {
+
+class AcftLogTotals;
+class TdmOps;
+
+// "Aircraft Log Entry": the current airframe and engine log entry of the current aircraft,
+// its hours, cycles, fuel and remarks; engines the aircraft lacks stay read-only.
+class TdlgAcftLog : public QDialog, public IdleClosable {
+    Q_OBJECT
+public:
+    TdlgAcftLog(TdmOps& ops, AcftLogTotals& rules, QWidget* parent = nullptr);
+    ~TdlgAcftLog() override;
+
+    // The navigator's commands.
+    void editEntry();
+    void insertEntry();
+    void deleteEntry();
+    void postEntry();
+    void cancelEntry();
+
+    ui::DBEdit* edit(const QString& field) const;
+    ui::DBNavigator* navigator() const { return m_navigator; }
+
+    void CloseForIdle() override { reject(); }
+    void done(int result) override;
+
+private:
+    void followState();
+
+    TdmOps& m_ops;
+    AcftLogTotals& m_rules;
+    ui::DBNavigator* m_navigator = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_cancelling = false;
+};
+
+} // namespace wg
