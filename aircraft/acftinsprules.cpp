@@ -2,6 +2,7 @@
 
 #include "datacore/datetimevalue.h"
 #include "datacore/dmops.h"
+#include "datacore/options.h"
 #include "datacore/recordkey.h"
 #include "datacore/timecalc.h"
 #include "platform/db/table.h"
@@ -122,6 +123,21 @@ void InspectionRules::NewMaintItem(bool copy)
     insp.field(Insp_Date)->setValue(os::Clock::nowLocal().date());
     for (QLatin1StringView time : {Comp_Hrs, Comp_Cyc, Insp_Hrs, Insp_Cyc})
         insp.field(time)->setValue(0);
+}
+
+bool RemainingDueSoon(const db::Field& remaining)
+{
+    if (remaining.isNull())
+        return false;
+    const TOptionsRec& options = Options();
+    const QString name = remaining.name();
+    if (name.compare(QLatin1String(kDaysRemaining), Qt::CaseInsensitive) == 0)
+        return remaining.asInteger() <= options.IsDaysMin;
+    if (name.compare(Hrs_Rem, Qt::CaseInsensitive) == 0)
+        return remaining.asFloat() <= options.IsHrsMin;
+    if (name.compare(Cyc_Rem, Qt::CaseInsensitive) == 0)
+        return remaining.asInteger() <= options.IsCycMin;
+    return false;
 }
 
 bool InspectionRules::InspDueReached() const

@@ -3,8 +3,9 @@
 #include <QObject>
 
 namespace wg::db {
+class Field;
 class Table;
-}
+} // namespace wg::db
 
 namespace wg {
 
@@ -16,6 +17,9 @@ class TdmOps;
 // read-only to editors; only this lifts the mark while it writes, and restores it always.
 void CalcInspDue(db::Table& inspections);
 
+// Whether a remaining figure (Days_Rem, Hrs_Rem or Cyc_Rem, by its field's name) is present
+// and at or below the options' threshold for it.
+bool RemainingDueSoon(const db::Field& remaining);
 // Makes the five computed fields of an inspection table read-only to its editors.
 void ProtectInspDueFields(db::Table& inspections);
 

@@ -5,6 +5,7 @@
 #include "launchrules.h"
 #include "newlogrules.h"
 #include "routerules.h"
+#include "aircraft/acftinsprules.h"
 #include "currency/dmcurrency.h"
 #include "currency/warninglevels.h"
 #include "datacore/dmops.h"
@@ -291,18 +292,10 @@ QWidget* TdlgNewLog::buildAircraftPage()
                                 {QStringLiteral("Squawk_Stat"), tr("Unresolved~Squawks"), 80},
                                 {QStringLiteral("VC_Due"), tr("VOR Chk~Due"), 85}});
     m_aircraftGrid->setCellColours([this](db::Table& t, const db::Field& field) {
-        const TOptionsRec& options = Options();
-        const db::Field* value = &field;
         const QString name = field.name();
-        bool warned = false;
+        bool warned = RemainingDueSoon(field);
         if (name.compare(QLatin1String("VC_Due"), Qt::CaseInsensitive) == 0)
-            warned = value->isNull() || m_today >= value->asDate();
-        else if (name.compare(QLatin1String("Cyc_Rem"), Qt::CaseInsensitive) == 0)
-            warned = !value->isNull() && value->asInteger() <= options.IsCycMin;
-        else if (name.compare(QLatin1String("Hrs_Rem"), Qt::CaseInsensitive) == 0)
-            warned = !value->isNull() && value->asFloat() <= options.IsHrsMin;
-        else if (name.compare(QLatin1String("Days_Rem"), Qt::CaseInsensitive) == 0)
-            warned = !value->isNull() && value->asInteger() <= options.IsDaysMin;
+            warned = field.isNull() || m_today >= field.asDate();
         else if (name.compare(QLatin1String("Squawk_Stat"), Qt::CaseInsensitive) == 0)
             warned = t.field(QStringLiteral("Squawk_Stat"))->asString() == tr("Yes");
         return warned ? Warned() : ui::CellColours();

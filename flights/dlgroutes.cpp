@@ -4,6 +4,7 @@
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
+#include "datacore/lookuptable.h"
 #include "lists/dlgitems.h"
 #include "platform/db/datasource.h"
 #include "platform/db/table.h"
@@ -36,33 +37,23 @@ TdlgRoutes::TdlgRoutes(TdmOps& ops, RouteRules& rules, QWidget* parent)
     db::DataSource* source = &ops.source(QStringLiteral("dtsRoutes"));
 
     // The lists the route picks from, read once while the dialog is open.
-    const auto lookup = [this](QLatin1StringView table, QLatin1StringView index) {
-        auto* t = new db::Table(m_ops.adcOps(), table, this);
-        t->setIndexName(index);
-        t->setReadOnly(true);
-        t->open();
+    const auto lookup = [this](QLatin1StringView table, QLatin1StringView index, const QStringList& shown) {
+        db::Table* t = OpenLookupTable(m_ops.adcOps(), table, index, shown, this);
         m_lookups << t;
         return t;
     };
-    db::Table* aircraft = lookup(tbl::AIRCRAFT::TableName, tbl::AIRCRAFT::Tag_PRIMARY);
-    db::Table* pilots = lookup(tbl::PILOTS::TableName, tbl::PILOTS::Tag_BYLAST_NAME);
-    db::Table* customers = lookup(tbl::CUSTOMERS::TableName, tbl::CUSTOMERS::Tag_CUSTOMER_NO);
+    db::Table* aircraft = lookup(tbl::AIRCRAFT::TableName, tbl::AIRCRAFT::Tag_PRIMARY, {tbl::AIRCRAFT::Acft_ID});
+    db::Table* pilots = lookup(tbl::PILOTS::TableName, tbl::PILOTS::Tag_BYLAST_NAME, {tbl::PILOTS::Last_Name});
     // A customer is picked by number and name.
-    customers->close();
-    customers->addCalculatedField(QStringLiteral("NumberAndName"), db::FieldType::Character, 50);
-    customers->events.onCalcFields.add(db::EventPhase::Window, [](db::Table& t) {
-        t.field(QStringLiteral("NumberAndName"))
-            ->setValue(t.field(tbl::CUSTOMERS::Customer_No)->asString().trimmed() + QStringLiteral(" - ")
-                       + t.field(tbl::CUSTOMERS::Customer_Name)->asString().trimmed());
-    }, this);
-    customers->open();
+    db::Table* customers = lookup(tbl::CUSTOMERS::TableName, tbl::CUSTOMERS::Tag_CUSTOMER_NO,
+                                  {tbl::CUSTOMERS::Customer_No, tbl::CUSTOMERS::Customer_Name});
     const auto list = [this, source](QWidget* parent, QLatin1StringView field, db::Table* table, QLatin1StringView key,
-                                     QLatin1StringView shown, bool allowEmpty) {
+                                     bool allowEmpty) {
         auto* combo = new ui::DBLookupCombo(parent);
         combo->setObjectName(QStringLiteral("cbx") + QString(field));
         combo->bind(source, field);
         combo->setAllowEmpty(allowEmpty);
-        combo->setLookup(table, key, shown);
+        combo->setLookup(table, key, kLookupShown);
         combo->setMinimumWidth(110);
         m_lists << combo;
         return combo;
@@ -78,18 +69,18 @@ TdlgRoutes::TdlgRoutes(TdmOps& ops, RouteRules& rules, QWidget* parent)
     layout->addWidget(new QLabel(tr("Route ID"), this), 0, 0);
     layout->addWidget(routeId, 1, 0);
     layout->addWidget(new QLabel(tr("Aircraft"), this), 0, 1);
-    auto* acft = list(this, Acft_No, aircraft, tbl::AIRCRAFT::Acft_No, tbl::AIRCRAFT::Acft_ID, false);
+    auto* acft = list(this, Acft_No, aircraft, tbl::AIRCRAFT::Acft_No, false);
     acft->setToolTip(tr("Aircraft tail number."));
     layout->addWidget(acft, 1, 1);
     layout->addWidget(new QLabel(tr("Customer"), this), 0, 2, 1, 2);
-    layout->addWidget(list(this, Customer_No, customers, tbl::CUSTOMERS::Customer_No, QLatin1StringView("NumberAndName"), true), 1, 2, 1, 2);
+    layout->addWidget(list(this, Customer_No, customers, tbl::CUSTOMERS::Customer_No, true), 1, 2, 1, 2);
     const std::pair<const char*, QLatin1StringView> crew[] = {
         {QT_TR_NOOP("Captain"), Captain}, {QT_TR_NOOP("First Officer"), FirstOfficer}, {QT_TR_NOOP("ACM 1"), ACM1},
         {QT_TR_NOOP("ACM 2"), ACM2}};
     int column = 0;
     for (const auto& [label, field] : crew) {
         layout->addWidget(new QLabel(tr(label), this), 2, column);
-        layout->addWidget(list(this, field, pilots, tbl::PILOTS::Pilot_No, tbl::PILOTS::Last_Name, true), 3, column++);
+        layout->addWidget(list(this, field, pilots, tbl::PILOTS::Pilot_No, true), 3, column++);
     }
     layout->addWidget(new QLabel(tr("Route (Airports)"), this), 4, 0, 1, 4);
     auto* routeLine = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "dlgflitleg.h"
 #include "dlgmemo.h"
 #include "dlgnewlog.h"
+#include "aircraft/dlgsquawk.h"
 #include "flightclose.h"
 #include "flightrules.h"
 #include "flightsquawkrules.h"
@@ -454,8 +455,10 @@ QWidget* TfrmFlightLog::buildSquawks()
                                   ui::DBNavigator::Last, ui::DBNavigator::Insert, ui::DBNavigator::Delete,
                                   ui::DBNavigator::SetBookmark, ui::DBNavigator::GotoBookmark, ui::DBNavigator::Who});
     navigator->onInsert = [this] {
-        if (CheckRight(m_ops, Right::FLMod))
-            m_rules.flights.squawks->tblFltSqkInsert();
+        if (!CheckRight(m_ops, Right::FLMod))
+            return;
+        m_rules.flights.squawks->tblFltSqkInsert();
+        openSquawk(m_ops.table(QStringLiteral("tblFltSqk")), closed());
     };
     navigator->onDelete = [this, &squawks] {
         if (!CheckRight(m_ops, Right::FLMod) || squawks.isEmpty())
@@ -476,6 +479,8 @@ QWidget* TfrmFlightLog::buildSquawks()
                       {FLTSQK::Date_Noted, tr("Reported"), 80},
                       {FLTSQK::Posted, tr("Posted"), 55},
                       {FLTSQK::Description, tr("Problem Description"), 400}});
+    connect(grid, &ui::DBGrid::recordDoubleClicked, this,
+            [this, &squawks] { guarded([&] { openSquawk(squawks, closed()); }); });
     layout->addWidget(grid, 1);
 
     layout->addWidget(new QLabel(tr("Previous squawks against the selected aircraft. (double click to view details)"), page));
@@ -504,8 +509,23 @@ QWidget* TfrmFlightLog::buildSquawks()
         colours.background = kClosedColour;
         return colours;
     });
+    connect(history, &ui::DBGrid::recordDoubleClicked, this, [this] { guarded([this] { openSquawk(*m_history, true); }); });
     layout->addWidget(history, 1);
     return page;
+}
+
+void TfrmFlightLog::openSquawk(db::Table& squawks, bool readOnly)
+{
+    if (squawks.isEmpty())
+        return;
+    std::unique_ptr<TdlgSquawk> dialog;
+    {
+        BusyCursor busy;
+        dialog = std::make_unique<TdlgSquawk>(m_ops, this);
+        dialog->Initialize(squawks, readOnly, m_ops.table(QStringLiteral("tblFltLog")).field(QStringLiteral("Acft_ID"))->asString(),
+                           [this] { m_rules.flights.squawks->tblFltSqkInsert(); });
+    }
+    dialog->exec();
 }
 
 QWidget* TfrmFlightLog::buildVorAndPerDiem()

@@ -82,6 +82,8 @@ private:
     // "+" and "-" step the field, except on a closed flight.
     void steps(ui::DBEdit* edit);
     void deleteFlight();
+    // The squawk dialog on a squawk of the flight or of the aircraft's history.
+    void openSquawk(db::Table& squawks, bool readOnly);
     void postChanges();
     bool closed() const;
 
