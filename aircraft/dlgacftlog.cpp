@@ -62,13 +62,11 @@ TdlgAcftLog::TdlgAcftLog(TdmOps& ops, AcftLogTotals& rules, QWidget* parent)
     entry->addWidget(field(this, Fuel_Burn, tr("Quantity of fuel burned.")), 1, 2);
     entry->addWidget(new QLabel(tr("Distance"), this), 0, 3);
     ui::DBEdit* distance = field(this, Distance, tr("Calculated great circle distance."), false);
-    distance->link().locked = true;
-    distance->link().unlockable = false;
+    distance->link().lock();
     entry->addWidget(distance, 1, 3);
     auto* units = new ui::DBEdit(this);
     units->bind(source, Dist_Units);
-    units->link().locked = true;
-    units->link().unlockable = false;
+    units->link().lock();
     units->setMaximumWidth(40);
     units->setFocusPolicy(Qt::NoFocus);
     entry->addWidget(units, 1, 4);
@@ -103,8 +101,7 @@ TdlgAcftLog::TdlgAcftLog(TdmOps& ops, AcftLogTotals& rules, QWidget* parent)
         // An engine the aircraft does not have is shown, never typed into.
         if (row > 2 && row - 1 > engines)
             for (ui::DBEdit* e : {h, c}) {
-                e->link().locked = true;
-                e->link().unlockable = false;
+                e->link().lock();
                 e->setFocusPolicy(Qt::NoFocus);
             }
         grid->addWidget(h, row, 1);

@@ -6,7 +6,6 @@
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
-#include "datacore/options.h"
 #include "datacore/rightchecks.h"
 #include "platform/db/datasource.h"
 #include "platform/db/table.h"
@@ -556,16 +555,12 @@ void TdlgInsp::paintDue()
 {
     if (!m_items.isActive())
         return;
-    const TOptionsRec& options = Options();
-    const auto warn = [this](QLatin1StringView name, const std::function<bool(const db::Field&)>& dueSoon) {
+    for (QLatin1StringView name : {kDaysRemaining, Hrs_Rem, Cyc_Rem}) {
         ui::DBEdit* e = edit(name);
         const db::Field* f = m_items.findField(name);
         if (e && f)
-            paintWarning(e, !f->isNull() && dueSoon(*f));
-    };
-    warn(kDaysRemaining, [&options](const db::Field& f) { return f.asInteger() <= options.IsDaysMin; });
-    warn(Hrs_Rem, [&options](const db::Field& f) { return f.asFloat() <= options.IsHrsMin; });
-    warn(Cyc_Rem, [&options](const db::Field& f) { return f.asInteger() <= options.IsCycMin; });
+            paintWarning(e, RemainingDueSoon(*f));
+    }
     if (ui::DBEdit* due = edit(Insp_Due_Date))
         paintWarning(due, m_rules.InspDueReached());
 }

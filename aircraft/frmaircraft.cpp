@@ -201,7 +201,9 @@ QWidget* TfrmAircraft::buildAircraftPanel()
         data->addWidget(control, 1, column, 1, span);
         column += span;
     };
-    place(tr("Tail Number"), field(panel, AIRCRAFT::Acft_ID, 90));
+    ui::DBEdit* tail = field(panel, AIRCRAFT::Acft_ID, 90);
+    tail->setUpperCase(true);
+    place(tr("Tail Number"), tail);
     place(tr("Category"), list(panel, AIRCRAFT::Category, CATEGORY::TableName, CATEGORY::Tag_PRIMARY, CATEGORY::Category,
                                {CATEGORY::Category, CATEGORY::Description}).first);
     place(tr("Class"), list(panel, AIRCRAFT::Class, CLASS::TableName, CLASS::Tag_PRIMARY, CLASS::Class,

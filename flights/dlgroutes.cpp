@@ -64,7 +64,7 @@ TdlgRoutes::TdlgRoutes(TdmOps& ops, RouteRules& rules, QWidget* parent)
     routeId->setObjectName(QStringLiteral("edtRoute_No"));
     routeId->bind(source, Route_No);
     routeId->setUpperCase(true);
-    routeId->link().locked = true; // a double click while editing opens it
+    routeId->link().lock(true); // a double click while editing opens it
     routeId->setMaxLength(15);
     layout->addWidget(new QLabel(tr("Route ID"), this), 0, 0);
     layout->addWidget(routeId, 1, 0);

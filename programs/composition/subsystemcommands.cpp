@@ -1,6 +1,7 @@
 #include "subsystemcommands.h"
 
 #include "programs/composition/subsystemrules.h"
+#include "aircraft/aircraftcommands.h"
 #include "flights/flightlogcommands.h"
 #include "flights/flightwindowrules.h"
 #include "lists/listcommands.h"
@@ -10,6 +11,7 @@ namespace wg {
 void InstallCommands(TdmOps& ops, const SubsystemRules& rules, ui::CommandRegistry& commands)
 {
     InstallListCommands(ops, *rules.airports, commands);
+    InstallAircraftCommands(ops, rules.aircraft, commands);
     InstallFlightLogCommands(ops, FlightWindowRules{rules.flights, *rules.airports, *rules.currency}, commands);
 }
 

@@ -240,9 +240,9 @@ TEST_F(MainWindow, CommandsOfTheSubsystemsAreTheirsAndTheRestStayShutUntilBuilt)
     const SubsystemRules rules = InstallRules(*ops);
     InstallCommands(*ops, rules, *window);
     for (const char* name : {"lmAirports", "lmTypes", "lmCategories", "lmClasses", "lmActions", "lmDelay", "lmGAMA",
-                             "lmCustomers", "lmPayTypes", "lmFlitLog", "lmRoutes", "amLaunch"})
+                             "lmCustomers", "lmPayTypes", "lmFlitLog", "lmRoutes", "amLaunch", "lmAircraft"})
         EXPECT_TRUE(enabled(name)) << name;
-    for (const char* name : {"lmAircraft", "lmPilot", "rmStandardReports"})
+    for (const char* name : {"lmPilot", "rmStandardReports"})
         EXPECT_FALSE(enabled(name)) << name;
 }
 

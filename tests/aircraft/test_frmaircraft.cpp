@@ -1,0 +1,194 @@
+#include "aircraftfixture.h"
+
+#include "aircraft/dlgacftlog.h"
+#include "aircraft/dlgactime.h"
+#include "aircraft/dlgsquawk.h"
+#include "aircraft/frmaircraft.h"
+#include "datacore/rights.h"
+#include "datacore/usersession.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
+
+#include <QApplication>
+#include <QBitArray>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace wg;
+using namespace wg::db;
+
+namespace {
+
+class AircraftWindow : public test::AircraftGroup {
+protected:
+    // Types into a field of a dialog, as a user does, and leaves it.
+    static void type(QWidget& dialog, const char* field, const char* text)
+    {
+        auto* edit = dialog.findChild<ui::DBEdit*>(QStringLiteral("edt") + QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr) << field;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        edit->commit();
+    }
+    // Runs fn on the modal dialog of type T once it shows.
+    template <typename T>
+    static void whenShown(std::function<void(T&)> fn)
+    {
+        QTimer::singleShot(0, [fn] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            fn(*dialog);
+        });
+    }
+    QVariant stored(const char* table, const char* keyField, const char* key, const char* field)
+    {
+        Table t(&db(), QString::fromLatin1(table));
+        t.open();
+        return t.locate(QString::fromLatin1(keyField), QString::fromLatin1(key)) ? t.field(QString::fromLatin1(field))->value()
+                                                                                 : QVariant();
+    }
+};
+
+TEST_P(AircraftWindow, ANewAircraftTakesItsNumberTailAndTypeWithItsEngines)
+{
+    addRow("TYPES", {{QStringLiteral("Acft_Type"), QStringLiteral("BE350")}, {QStringLiteral("Manufacturer"), QStringLiteral("Beech")},
+                     {QStringLiteral("No_Engines"), 2}});
+    TfrmAircraft window(*ops, rules);
+    window.show();
+    dialogs.answerInput(QStringLiteral(" a3 "));
+    QTest::mouseClick(window.findChild<ui::DBNavigator*>(QStringLiteral("navAircraft"))->button(ui::DBNavigator::Insert),
+                      Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Enter unique Acft # or Serial # (NOT Tail #)"));
+    ASSERT_EQ(aircraft().state(), Table::State::Edit) << "a new aircraft goes on in edit";
+    type(window, "Acft_ID", "n350ka");
+    auto* typeList = window.findChild<QComboBox*>(QStringLiteral("cbxAcft_Type"));
+    ASSERT_TRUE(typeList->isEnabled());
+    const int be350 = typeList->findData(QStringLiteral("BE350"));
+    typeList->setCurrentIndex(be350);
+    Q_EMIT typeList->activated(be350);
+    EXPECT_EQ(window.edit(QStringLiteral("No_Engines"))->text(), QStringLiteral("2")) << "the type's engines";
+    window.findChild<ui::DBNavigator*>(QStringLiteral("navAircraft"))->button(ui::DBNavigator::Post)->click();
+    EXPECT_EQ(stored("AIRCRAFT", "Acft_No", "A3", "Acft_ID").toString(), QStringLiteral("N350KA"));
+    EXPECT_EQ(stored("AIRCRAFT", "Acft_No", "A3", "Class").toString(), QStringLiteral("MEL"));
+    EXPECT_TRUE(stored("AIRCRAFT", "Acft_No", "A3", "Rating_Req").toBool());
+    EXPECT_EQ(stored("AIRCRAFT", "Acft_No", "A3", "No_Engines").toInt(), 2);
+    EXPECT_FALSE(window.logGrid()->isColumnHidden(6)) << "E2 hours";
+    EXPECT_TRUE(window.logGrid()->isColumnHidden(8)) << "E3 hours";
+    window.done(QDialog::Accepted);
+}
+
+TEST_P(AircraftWindow, ALogEntryMovesTheTotalsAndWhatRemainsToTheItems)
+{
+    TfrmAircraft window(*ops, rules);
+    window.show();
+    whenShown<TdlgAcftLog>([](TdlgAcftLog& entry) {
+        EXPECT_EQ(entry.windowTitle(), QStringLiteral("Aircraft Log Entry: N123"));
+        EXPECT_TRUE(entry.edit(QStringLiteral("E3_Hrs"))->isReadOnly()) << "a twin has no third engine";
+        type(entry, "AF_Hrs", "2.5");
+        type(entry, "AF_Ldgs", "3");
+        type(entry, "E2_Hrs", "2.5");
+        entry.accept();
+    });
+    window.newLogEntry();
+    EXPECT_DOUBLE_EQ(stored("AIRCRAFT", "Acft_No", "A1", "AF_Hrs").toDouble(), 1602.5);
+    EXPECT_EQ(stored("AIRCRAFT", "Acft_No", "A1", "AF_Ldgs").toInt(), 853);
+    EXPECT_DOUBLE_EQ(stored("AIRCRAFT", "Acft_No", "A1", "E2_Hrs").toDouble(), 1213.0);
+    EXPECT_DOUBLE_EQ(stored("ACFTINSP", "Comp_Name", "Starter", "Comp_Hrs").toDouble(), 102.5);
+    EXPECT_DOUBLE_EQ(stored("ACFTINSP", "Comp_Name", "Starter", "Hrs_Rem").toDouble(), 397.5);
+
+    // Recalculated from the log, the totals become what the log holds.
+    window.recalcTotals();
+    EXPECT_DOUBLE_EQ(stored("AIRCRAFT", "Acft_No", "A1", "AF_Hrs").toDouble(), 2.5);
+    EXPECT_FALSE(aircraft().isEditing());
+    window.done(QDialog::Accepted);
+}
+
+TEST_P(AircraftWindow, TimesToDateCountEveryEntryOfThatDay)
+{
+    const std::tuple<const char*, QDate, double> entries[] = {
+        {"L1", QDate(2024, 5, 5), 1.2}, {"L2", QDate(2024, 5, 5), 0.8}, {"L3", QDate(2024, 5, 4), 2.0}, {"L4", QDate(2024, 5, 6), 4.0}};
+    for (const auto& [key, date, hours] : entries)
+        addRow("ACFTLOG", {{QStringLiteral("ALog_No"), QString::fromLatin1(key)}, {QStringLiteral("Acft_No"), QStringLiteral("A1")},
+                           {QStringLiteral("Date"), date}, {QStringLiteral("AF_Hrs"), hours}, {QStringLiteral("AF_Ldgs"), 1}});
+    TfrmAircraft window(*ops, rules);
+    window.show();
+    ops->table(QStringLiteral("tblAcftLog")).refresh();
+    int row = -1;
+    for (int r = 0; r < window.logGrid()->model()->rowCount(); ++r)
+        if (window.logGrid()->model()->index(r, 1).data().toString() == QStringLiteral("05/05/2024"))
+            row = r;
+    ASSERT_GE(row, 0);
+    whenShown<TdlgACTime>([](TdlgACTime& times) {
+        EXPECT_EQ(times.findChild<QLabel*>(QStringLiteral("lblHeading"))->text(),
+                  QStringLiteral("Airframe/Engine Times for N123 thru 05/05/2024"));
+        EXPECT_EQ(times.findChild<QLineEdit*>(QStringLiteral("edtHours0"))->text(), QStringLiteral("4.0"));
+        EXPECT_EQ(times.findChild<QLineEdit*>(QStringLiteral("edtCycles0"))->text(), QStringLiteral("3"));
+        times.accept();
+    });
+    window.showTimesToDate(row);
+    window.done(QDialog::Accepted);
+}
+
+TEST_P(AircraftWindow, ASquawkInCategoryBIsDueFourDaysAfterItWasReported)
+{
+    TfrmAircraft window(*ops, rules);
+    window.show();
+    whenShown<TdlgSquawk>([](TdlgSquawk& squawk) {
+        EXPECT_EQ(squawk.windowTitle(), QStringLiteral("Squawk Record: N123"));
+        EXPECT_FALSE(squawk.findChild<QWidget*>(QStringLiteral("chkPosted"))->isVisible()) << "aircraft mode";
+        auto* category = squawk.findChild<QComboBox*>(QStringLiteral("cbxMEL_Category"));
+        category->setCurrentIndex(2);
+        Q_EMIT category->activated(2);
+        auto* description = squawk.findChild<ui::DBMemo*>(QStringLiteral("memDescription"));
+        description->setFocus();
+        QTest::keyClicks(description, QStringLiteral("Left landing light inoperative"));
+        squawk.accept();
+    });
+    window.newSquawk();
+    Table& squawks = ops->table(QStringLiteral("tblSquawk"));
+    ASSERT_EQ(squawks.recordCount(), 1);
+    EXPECT_EQ(squawks.field(QStringLiteral("MEL_Interval"))->asInteger(), 3);
+    EXPECT_EQ(squawks.field(QStringLiteral("MEL_Due_Date"))->asDate(), QDate(2024, 5, 5));
+    EXPECT_EQ(squawks.field(QStringLiteral("Description"))->asString(), QStringLiteral("Left landing light inoperative"));
+    EXPECT_FALSE(squawks.isEditing());
+    window.done(QDialog::Accepted);
+}
+
+TEST_P(AircraftWindow, WithoutTheRightOrAnAircraftNothingHappens)
+{
+    QBitArray rights(Right::Highest + 1, true);
+    rights.clearBit(Right::ALIns);
+    ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), QString(), rights));
+    TfrmAircraft window(*ops, rules);
+    window.show();
+    window.newLogEntry();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("[2002] You have not been granted permission to perform the "
+                                                          "requested function. See your system administrator.")});
+    EXPECT_TRUE(ops->table(QStringLiteral("tblAcftLog")).isEmpty());
+    window.done(QDialog::Accepted);
+
+    for (const char* number : {"A1", "A2"}) {
+        ASSERT_TRUE(aircraft().locate(QStringLiteral("Acft_No"), QString::fromLatin1(number)));
+        aircraft().deleteRecord();
+    }
+    ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), QString(), QBitArray(Right::Highest + 1, true)));
+    TfrmAircraft empty(*ops, rules);
+    empty.show();
+    dialogs.clear();
+    empty.findChild<ui::DBNavigator*>(QStringLiteral("navAircraft"))->button(ui::DBNavigator::Edit)->setEnabled(true);
+    empty.findChild<ui::DBNavigator*>(QStringLiteral("navAircraft"))->button(ui::DBNavigator::Edit)->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please add an aircraft record.")});
+    EXPECT_FALSE(empty.findChild<ui::DBNavigator*>(QStringLiteral("navAcftLog"))->isEnabled());
+    empty.done(QDialog::Accepted);
+}
+
+WG_BOTH_BACKENDS(AircraftWindow);
+
+} // namespace
