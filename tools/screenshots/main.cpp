@@ -17,6 +17,15 @@
 #include "lists/dlgitems.h"
 #include "lists/frmairports.h"
 #include "aircraft/aircraftrules.h"
+#include "aircraft/acftinsprules.h"
+#include "aircraft/acftlogsums.h"
+#include "aircraft/dlgacftlog.h"
+#include "aircraft/dlgactime.h"
+#include "aircraft/dlgcopymaint.h"
+#include "aircraft/dlginsp.h"
+#include "aircraft/dlgsquawk.h"
+#include "aircraft/frmaircraft.h"
+#include "aircraft/squawkrules.h"
 #include "flights/dlgflitleg.h"
 #include "flights/dlgnewlog.h"
 #include "flights/dlgroutes.h"
@@ -279,6 +288,103 @@ int main(int argc, char* argv[])
             routes.show();
             ok = save(routes, out, QStringLiteral("routes")) && ok;
             routes.done(QDialog::Rejected);
+        }
+
+        // A King Air 200 with its log, a component, two inspections and an open squawk.
+        add("AIRCRAFT", {{QStringLiteral("Acft_No"), QStringLiteral("BB-1432")}, {QStringLiteral("Acft_ID"), QStringLiteral("N721WL")},
+                         {QStringLiteral("Category"), QStringLiteral("AIR")}, {QStringLiteral("Class"), QStringLiteral("MEL")},
+                         {QStringLiteral("Acft_Type"), QStringLiteral("BE20")}, {QStringLiteral("No_Engines"), 2},
+                         {QStringLiteral("Req_Crew"), 2}, {QStringLiteral("MATOGW"), 12500}, {QStringLiteral("Cruise_Speed"), 289},
+                         {QStringLiteral("MaxPAX"), 9}, {QStringLiteral("Oper_Cost"), 1850.0}, {QStringLiteral("Rating_Req"), true}, {QStringLiteral("Status"), 0},
+                         {QStringLiteral("Hobbs_Hrs"), 8398.1}, {QStringLiteral("AF_Hrs"), 8412.6}, {QStringLiteral("AF_Ldgs"), 6120},
+                         {QStringLiteral("E1_Hrs"), 2310.4}, {QStringLiteral("E1_Cycles"), 1850}, {QStringLiteral("E2_Hrs"), 1988.2},
+                         {QStringLiteral("E2_Cycles"), 1602}, {QStringLiteral("VC_Date"), QDate::currentDate().addDays(-12)},
+                         {QStringLiteral("VC_Facility"), QStringLiteral("DEN VOT")}, {QStringLiteral("VC_Nav1"), 0.5},
+                         {QStringLiteral("VC_Nav2"), -1.0}, {QStringLiteral("VC_Brng_Err"), 1.5}});
+        const std::tuple<const char*, int, double, int, const char*> flown[] = {
+            {"2412-0409", -9, 1.4, 1, "KDEN-KASE"}, {"2412-0409", -9, 1.3, 1, "KASE-KDEN"},
+            {"", -6, 0.3, 1, "Maintenance run-up"}, {"2412-0412", -3, 2.1, 2, "KDEN-KSLC-KDEN"}};
+        int entry = 0;
+        for (const auto& [flight, days, hours, cycles, remark] : flown)
+            add("ACFTLOG", {{QStringLiteral("ALog_No"), QStringLiteral("S%1").arg(++entry)}, {QStringLiteral("Acft_No"), QStringLiteral("BB-1432")},
+                            {QStringLiteral("Date"), QDate::currentDate().addDays(days)}, {QStringLiteral("Flight_No"), QString::fromLatin1(flight)},
+                            {QStringLiteral("AF_Hrs"), hours}, {QStringLiteral("AF_Ldgs"), cycles}, {QStringLiteral("E1_Hrs"), hours},
+                            {QStringLiteral("E1_Cycles"), cycles}, {QStringLiteral("E2_Hrs"), hours}, {QStringLiteral("E2_Cycles"), cycles},
+                            {QStringLiteral("Fuel_Burn"), hours * 95}, {QStringLiteral("Remarks"), QString::fromLatin1(remark)}});
+        ops.OpenAircraftGroup(true);
+        wg::db::Table& fleet = ops.table(QStringLiteral("tblAircraft"));
+        fleet.locate(QStringLiteral("Acft_No"), QStringLiteral("BB-1432"));
+        wg::db::Table& items = ops.table(QStringLiteral("tblAcftInsp"));
+        const std::tuple<bool, int, const char*, const char*, double, int, int, double, int> maintenance[] = {
+            {false, 0, "Phase 1 inspection", "ISP", 8412.6, 6120, 0, 200.0, 0},
+            {false, 0, "Annual inspection", "ISP", 8412.6, 6120, 12, 0.0, 0},
+            {true, 1, "Propeller overhaul", "OVH", 2310.4, 1850, 72, 3000.0, 0},
+            {true, 2, "Hot section inspection", "HSI", 1988.2, 1602, 0, 1800.0, 0}};
+        for (const auto& [component, system, name, action, hours, cycles, months, everyHours, everyCycles] : maintenance) {
+            rules.aircraft.inspections->tblAcftInspInsert();
+            items.field(QStringLiteral("Component"))->setValue(component);
+            items.field(QStringLiteral("System_No"))->setValue(system);
+            items.field(QStringLiteral("Comp_Name"))->setValue(QString::fromLatin1(name));
+            items.field(QStringLiteral("Action"))->setValue(QString::fromLatin1(action));
+            items.field(QStringLiteral("Freq_DM"))->setValue(QStringLiteral("M"));
+            items.field(QStringLiteral("Freq_Int"))->setValue(months);
+            items.field(QStringLiteral("Freq_Hrs"))->setValue(everyHours);
+            items.field(QStringLiteral("Freq_Cyc"))->setValue(everyCycles);
+            items.field(QStringLiteral("Comp_Hrs"))->setValue(hours);
+            items.field(QStringLiteral("Comp_Cyc"))->setValue(cycles);
+            items.field(QStringLiteral("Insp_Date"))->setValue(QDate::currentDate().addMonths(-11));
+            items.field(QStringLiteral("Insp_Hrs"))->setValue(hours - (component ? 1420.0 : 168.0));
+            items.field(QStringLiteral("Insp_Cyc"))->setValue(cycles - 90);
+            items.post();
+        }
+        rules.aircraft.squawks->tblSquawkInsert();
+        wg::db::Table& squawks = ops.table(QStringLiteral("tblSquawk"));
+        squawks.field(QStringLiteral("Description"))->setValue(QStringLiteral("Left landing light inoperative."));
+        squawks.field(QStringLiteral("MEL_Category"))->setValue(QStringLiteral("C"));
+        squawks.post();
+        ops.OpenAircraftGroup(false);
+        {
+            wg::TfrmAircraft window(ops, rules.aircraft);
+            ops.table(QStringLiteral("tblAircraft")).locate(QStringLiteral("Acft_No"), QStringLiteral("BB-1432"));
+            const char* const pages[] = {"aircraft-log", "aircraft-maintenance", "aircraft-squawks"};
+            for (int page = 0; page < 3; ++page) {
+                window.pages()->setCurrentIndex(page);
+                if (page == 1)
+                    window.showMaintenanceTab(1);
+                ok = save(window, out, QString::fromLatin1(pages[page])) && ok;
+            }
+            window.pages()->setCurrentIndex(0);
+            ops.table(QStringLiteral("tblAcftLog")).first();
+            {
+                wg::TdlgAcftLog entry(ops, *rules.aircraft.log, &window);
+                ok = save(entry, out, QStringLiteral("aircraft-logentry")) && ok;
+                entry.done(QDialog::Rejected);
+            }
+            window.showMaintenanceTab(0);
+            ops.table(QStringLiteral("tblAcftInsp")).first();
+            {
+                wg::TdlgInsp item(ops, *rules.aircraft.inspections, &window);
+                ok = save(item, out, QStringLiteral("aircraft-component")) && ok;
+                item.done(QDialog::Rejected);
+            }
+            {
+                wg::TdlgCopyMaint copy(ops, &window);
+                ok = save(copy, out, QStringLiteral("aircraft-copymaint")) && ok;
+                copy.reject();
+            }
+            {
+                wg::TdlgSquawk squawk(ops, &window);
+                squawk.Initialize(ops.table(QStringLiteral("tblSquawk")), false, QStringLiteral("N721WL"), [] {});
+                ok = save(squawk, out, QStringLiteral("aircraft-squawk")) && ok;
+                squawk.done(QDialog::Rejected);
+            }
+            {
+                wg::TdlgACTime times(QStringLiteral("Airframe/Engine Times for N721WL thru ") +
+                                         QLocale::c().toString(QDate::currentDate().addDays(-6), QStringLiteral("MM/dd/yyyy")),
+                                     wg::SumAcftLog(*ops.adcOps(), QStringLiteral("BB-1432"), QDate::currentDate().addDays(-6)), &window);
+                ok = save(times, out, QStringLiteral("aircraft-timetodate")) && ok;
+            }
+            window.done(QDialog::Accepted);
         }
     }
 
