@@ -51,19 +51,22 @@ bool RecalcAcftTotals(TdmOps& ops)
     db::Table& aircraft = ops.table(QStringLiteral("tblAircraft"));
     if (aircraft.isEmpty() || !EditWithRetry(aircraft, 2, true))
         return false;
-    const auto post = qScopeGuard([&aircraft] {
-        if (aircraft.isEditing())
-            aircraft.post();
-    });
     BusyCursor busy;
     dialogs().showWorking(QObject::tr("Calculating AF/Engine Log Totals"), QObject::tr("Working..."), false,
                           Dialogs::Animation::None, false);
     const auto hide = qScopeGuard([] { dialogs().hideWorking(); });
-    const AcftLogSums sums = SumAcftLog(*ops.adcOps(), aircraft.field(tbl::AIRCRAFT::Acft_No)->asString());
-    for (std::size_t i = 0; i < 5; ++i) {
-        aircraft.field(kAircraftHours[i])->setValue(sums.hours[i]);
-        aircraft.field(kAircraftCycles[i])->setValue(sums.cycles[i]);
+    try {
+        const AcftLogSums sums = SumAcftLog(*ops.adcOps(), aircraft.field(tbl::AIRCRAFT::Acft_No)->asString());
+        for (std::size_t i = 0; i < 5; ++i) {
+            aircraft.field(kAircraftHours[i])->setValue(sums.hours[i]);
+            aircraft.field(kAircraftCycles[i])->setValue(sums.cycles[i]);
+        }
+    } catch (...) {
+        // Whatever was summed is posted: the aircraft must not stay locked.
+        aircraft.post();
+        throw;
     }
+    aircraft.post();
     return true;
 }
 

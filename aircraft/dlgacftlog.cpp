@@ -44,10 +44,12 @@ TdlgAcftLog::TdlgAcftLog(TdmOps& ops, AcftLogTotals& rules, QWidget* parent)
         e->bind(source, name);
         e->setToolTip(hint);
         e->setMinimumWidth(70);
+        // Hours step by tenths, cycles and fuel by units, the date by days.
+        const int tag = QString(name).endsWith(QLatin1String("_Hrs")) ? 10 : 0;
         if (steps)
-            e->onStep = [this, e](int sign) {
+            e->onStep = [this, e, tag](int sign) {
                 if (db::Field* f = e->link().field())
-                    m_ops.IncDecField(*f, sign, StepControl::DataEdit);
+                    m_ops.IncDecField(*f, sign, StepControl::DataEdit, tag);
             };
         return e;
     };
@@ -135,14 +137,7 @@ TdlgAcftLog::TdlgAcftLog(TdmOps& ops, AcftLogTotals& rules, QWidget* parent)
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
     m_cancel->setEnabled(log.state() == db::Table::State::Insert);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, [this, &log] {
-        if (!ConfirmCancelChanges())
-            return;
-        m_ops.SetStickyEdit(log, false);
-        log.cancel();
-        m_cancelling = true;
-        QDialog::reject();
-    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &TdlgAcftLog::reject);
     connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, this,
             [this] { ui::HelpViewer::show(kHelpContext, this); });
     bottom->addWidget(buttons);
@@ -198,6 +193,20 @@ void TdlgAcftLog::cancelEntry()
         return;
     m_ops.SetStickyEdit(log, false);
     log.cancel();
+}
+
+void TdlgAcftLog::reject()
+{
+    db::Table& log = m_ops.table(QStringLiteral("tblAcftLog"));
+    if (log.isEditing()) {
+        if (!ConfirmCancelChanges() || !guarded([&] {
+                m_ops.SetStickyEdit(log, false);
+                log.cancel();
+            }))
+            return;
+        m_cancelling = true;
+    }
+    QDialog::reject();
 }
 
 void TdlgAcftLog::done(int result)

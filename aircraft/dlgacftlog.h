@@ -34,7 +34,9 @@ public:
     ui::DBEdit* edit(const QString& field) const;
     ui::DBNavigator* navigator() const { return m_navigator; }
 
-    void CloseForIdle() override { reject(); }
+    // Inactivity keeps what was typed; Cancel (and Esc) asks and drops it.
+    void CloseForIdle() override { accept(); }
+    void reject() override;
     void done(int result) override;
 
 private:

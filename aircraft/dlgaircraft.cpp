@@ -58,7 +58,7 @@ TdlgAircraft::TdlgAircraft(TdmOps& ops, QWidget* parent)
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TdlgAircraft::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TdlgAircraft::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TdlgAircraft::cancelAircraft);
     layout->addWidget(buttons);
     tail->setFocus();
 }
@@ -69,31 +69,31 @@ TdlgAircraft::~TdlgAircraft()
         t->close();
 }
 
-void TdlgAircraft::accept()
-{
-    db::Table& aircraft = m_ops.table(QStringLiteral("tblAircraft"));
-    for (ui::DBEdit* typed : findChildren<ui::DBEdit*>())
-        typed->commit();
-    if (!guarded([&] {
-            if (aircraft.isEditing()) {
-                m_ops.SetStickyEdit(aircraft, false);
-                aircraft.post();
-            }
-        }))
-        return;
-    QDialog::accept();
-}
-
-void TdlgAircraft::reject()
+void TdlgAircraft::done(int result)
 {
     db::Table& aircraft = m_ops.table(QStringLiteral("tblAircraft"));
     if (aircraft.isEditing()) {
-        if (!ConfirmCancelChanges())
+        for (ui::DBEdit* typed : findChildren<ui::DBEdit*>())
+            typed->commit();
+        if (!guarded([&] {
+                m_ops.SetStickyEdit(aircraft, false);
+                aircraft.post();
+            }))
             return;
-        m_ops.SetStickyEdit(aircraft, false);
-        aircraft.cancel();
     }
-    QDialog::reject();
+    QDialog::done(result);
+}
+
+void TdlgAircraft::cancelAircraft()
+{
+    db::Table& aircraft = m_ops.table(QStringLiteral("tblAircraft"));
+    if (!ConfirmCancelChanges())
+        return;
+    if (guarded([&] {
+            m_ops.SetStickyEdit(aircraft, false);
+            aircraft.cancel();
+        }))
+        QDialog::done(QDialog::Rejected);
 }
 
 } // namespace wg

@@ -20,9 +20,12 @@ public:
     explicit TdlgAircraft(TdmOps& ops, QWidget* parent = nullptr);
     ~TdlgAircraft() override;
 
-    void CloseForIdle() override { reject(); }
-    void accept() override;
-    void reject() override;
+    void CloseForIdle() override { accept(); }
+    // Any close keeps the aircraft; only the Cancel button drops it.
+    void done(int result) override;
+    // Cancel (and Esc): the new aircraft dropped after the question.
+    void cancelAircraft();
+    void reject() override { cancelAircraft(); }
 
 private:
     TdmOps& m_ops;

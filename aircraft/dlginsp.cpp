@@ -499,7 +499,7 @@ void TdlgInsp::deleteItem()
         return;
     if (!CheckRight(m_ops, Right::AMDel))
         return;
-    if (!ConfirmErase(m_component ? tr("the selected component record") : tr("the selected inspection record"), false))
+    if (!ConfirmErase(tr("the selected component/inspection record"), false))
         return;
     DeleteWithRetry(m_items, 2, true);
 }

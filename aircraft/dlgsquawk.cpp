@@ -191,14 +191,7 @@ void TdlgSquawk::Initialize(db::Table& table, bool readOnly, const QString& tail
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
-        if (!ConfirmCancelChanges())
-            return;
-        m_ops.SetStickyEdit(modeTable(), false);
-        m_table->cancel();
-        m_cancelling = true;
-        QDialog::reject();
-    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &TdlgSquawk::reject);
     connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, this,
             [this] { ui::HelpViewer::show(kHelpContext, this); });
     bottom->addWidget(buttons);
@@ -274,6 +267,19 @@ void TdlgSquawk::cancelSquawk()
         return;
     m_ops.SetStickyEdit(modeTable(), false);
     m_table->cancel();
+}
+
+void TdlgSquawk::reject()
+{
+    if (m_table && m_table->isEditing()) {
+        if (!ConfirmCancelChanges() || !guarded([this] {
+                m_ops.SetStickyEdit(modeTable(), false);
+                m_table->cancel();
+            }))
+            return;
+        m_cancelling = true;
+    }
+    QDialog::reject();
 }
 
 void TdlgSquawk::done(int result)

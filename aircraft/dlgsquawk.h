@@ -44,7 +44,9 @@ public:
 
     ui::DBNavigator* navigator() const { return m_navigator; }
 
-    void CloseForIdle() override { reject(); }
+    // Inactivity keeps what was typed; Cancel (and Esc) asks and drops it.
+    void CloseForIdle() override { accept(); }
+    void reject() override;
     void done(int result) override;
 
 private:

@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
@@ -67,7 +68,10 @@ TfrmAircraft::TfrmAircraft(TdmOps& ops, const AircraftSubsystem& rules, QWidget*
     setObjectName(QStringLiteral("frmAircraft"));
     setWindowTitle(tr("Aircraft Record"));
     setMinimumSize(600, 370);
-    if (!ops.OpenAircraftGroup(true))
+    // The group is counted open even when a table failed: it is released unless the window is made.
+    const bool opened = ops.OpenAircraftGroup(true);
+    auto release = qScopeGuard([&ops] { ops.OpenAircraftGroup(false); });
+    if (!opened)
         throw db::RuleError(tr("The aircraft tables cannot be opened."));
     BusyCursor busy;
     m_settings = new ui::TIniOut(this);
@@ -92,6 +96,16 @@ TfrmAircraft::TfrmAircraft(TdmOps& ops, const AircraftSubsystem& rules, QWidget*
 
     connect(&ops, &TdmOps::AircraftOnDataChange, this, &TfrmAircraft::aircraftChanged);
     connect(&ops, &TdmOps::AircraftOnStateChange, this, &TfrmAircraft::updateControls);
+    connect(&ops, &TdmOps::AircraftEngineColumns, this, &TfrmAircraft::showEngineColumns);
+    for (ui::DBGrid* grid : {m_logGrid, m_maintenanceGrid, m_squawkGrid}) {
+        QPalette palette = grid->palette();
+        palette.setColor(QPalette::Base, ui::browseColour());
+        grid->setPalette(palette);
+    }
+    // After the field's own painting, which would take the due colour away.
+    db::DataSource& aircraftSource = ops.source(QStringLiteral("dtsAircraft"));
+    connect(&aircraftSource, &db::DataSource::dataChanged, this, &TfrmAircraft::paintVorDue);
+    connect(&aircraftSource, &db::DataSource::stateChanged, this, &TfrmAircraft::paintVorDue);
 
     // Back on the aircraft and the page shown last.
     db::Table& aircraft = ops.table(QStringLiteral("tblAircraft"));
@@ -104,6 +118,7 @@ TfrmAircraft::TfrmAircraft(TdmOps& ops, const AircraftSubsystem& rules, QWidget*
     resize(1000, 700);
     aircraftChanged();
     updateControls();
+    release.dismiss();
 }
 
 TfrmAircraft::~TfrmAircraft()
@@ -441,20 +456,40 @@ void TfrmAircraft::aircraftChanged()
     db::Table& aircraft = m_ops.table(QStringLiteral("tblAircraft"));
     if (!aircraft.isActive())
         return;
+    // The latest entry and squawk of the aircraft are the ones shown.
+    for (const char* detail : {"tblAcftLog", "tblSquawk"}) {
+        db::Table& t = m_ops.table(QString::fromLatin1(detail));
+        if (t.isActive() && !t.isEditing())
+            t.last();
+    }
+    paintVorDue();
+    showEngineColumns();
+    updateControls();
+}
+
+void TfrmAircraft::paintVorDue()
+{
     // The VOR check that is due shows white on red.
-    const db::Field* checked = aircraft.findField(AIRCRAFT::VC_Date);
-    const db::Field* due = aircraft.findField(QStringLiteral("VC_Due"));
+    const db::Table& aircraft = m_ops.table(QStringLiteral("tblAircraft"));
+    const db::Field* checked = aircraft.isActive() ? aircraft.findField(AIRCRAFT::VC_Date) : nullptr;
+    const db::Field* due = aircraft.isActive() ? aircraft.findField(QStringLiteral("VC_Due")) : nullptr;
     const bool vorDue = hasAircraft() && checked && !checked->isNull() && due && !due->isNull()
                         && os::Clock::nowLocal().date() >= due->asDate();
     QPalette palette = m_vorDue->palette();
     palette.setColor(QPalette::Base, vorDue ? QColor(Qt::red) : ui::readOnlyColour());
     palette.setColor(QPalette::Text, vorDue ? QColor(Qt::white) : QColor(Qt::black));
     m_vorDue->setPalette(palette);
-    const int engines = hasAircraft() ? aircraft.findField(AIRCRAFT::No_Engines)->asInteger() : 1;
+}
+
+void TfrmAircraft::showEngineColumns()
+{
+    const db::Table& aircraft = m_ops.table(QStringLiteral("tblAircraft"));
+    const int engines = aircraft.isActive() && hasAircraft()
+                            ? std::min(4, aircraft.findField(AIRCRAFT::No_Engines)->asInteger())
+                            : 1;
     for (int engine = 2; engine <= 4; ++engine)
         for (int column : {2 + 2 * engine, 3 + 2 * engine})
             m_logGrid->setColumnHidden(column, !EngineColumnVisible(engine, engines));
-    updateControls();
 }
 
 void TfrmAircraft::updateControls()

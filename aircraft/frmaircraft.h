@@ -78,6 +78,9 @@ private:
                                      std::function<void()> erase);
     void postPending();
     void aircraftChanged();
+    void paintVorDue();
+    // The log's engine columns follow the engine count, also while it is being edited.
+    void showEngineColumns();
     void updateControls();
     bool hasAircraft() const;
 

@@ -65,7 +65,13 @@ TfrmFlightLog::TfrmFlightLog(TdmOps& ops, const FlightWindowRules& rules, QWidge
     setObjectName(QStringLiteral("frmFlightLog"));
     setWindowTitle(tr("Flight Log"));
     setMinimumSize(605, 370);
-    if (!ops.OpenFlightGroup(true) || !ops.OpenAircraftGroup(true))
+    // The groups are counted open even when a table failed: they are released unless the window is made.
+    const bool opened = ops.OpenFlightGroup(true) & ops.OpenAircraftGroup(true);
+    auto release = qScopeGuard([&ops] {
+        ops.OpenAircraftGroup(false);
+        ops.OpenFlightGroup(false);
+    });
+    if (!opened)
         throw db::RuleError(tr("The flight tables cannot be opened."));
 
     auto* layout = new QVBoxLayout(this);
@@ -98,6 +104,7 @@ TfrmFlightLog::TfrmFlightLog(TdmOps& ops, const FlightWindowRules& rules, QWidge
                                                                  QStringLiteral("tsManifest"))))));
     resize(980, 680);
     updateDisplay();
+    release.dismiss();
 }
 
 TfrmFlightLog::~TfrmFlightLog()

@@ -94,8 +94,10 @@ void FieldLink::bind(db::DataSource* source, const QString& fieldName, QObject* 
             return !f || &f->table() != table || handOver();
         });
     }
+    // A computed or looked-up field follows whatever it is computed from.
     QObject::connect(source, &db::DataSource::dataChanged, control, [this, refresh](db::Field* f) {
-        if (!f || f == field())
+        const db::Field* own = field();
+        if (!f || f == own || (own && own->kind() != db::Field::Kind::Data))
             refresh();
     });
     QObject::connect(source, &db::DataSource::stateChanged, control, refresh);

@@ -5,6 +5,8 @@
 #include "flights/flightlogcommands.h"
 #include "flights/flightwindowrules.h"
 #include "lists/listcommands.h"
+#include "pilots/frmpilot.h"
+#include "pilots/pilotcommands.h"
 
 namespace wg {
 
@@ -12,6 +14,7 @@ void InstallCommands(TdmOps& ops, const SubsystemRules& rules, ui::CommandRegist
 {
     InstallListCommands(ops, *rules.airports, commands);
     InstallAircraftCommands(ops, rules.aircraft, commands);
+    InstallPilotCommands(ops, PilotWindowRules{rules.pilots, *rules.airports, *rules.aircraft.aircraft}, commands);
     InstallFlightLogCommands(ops, FlightWindowRules{rules.flights, *rules.airports, *rules.currency}, commands);
 }
 

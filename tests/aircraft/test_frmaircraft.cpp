@@ -74,13 +74,13 @@ TEST_P(AircraftWindow, ANewAircraftTakesItsNumberTailAndTypeWithItsEngines)
     typeList->setCurrentIndex(be350);
     Q_EMIT typeList->activated(be350);
     EXPECT_EQ(window.edit(QStringLiteral("No_Engines"))->text(), QStringLiteral("2")) << "the type's engines";
+    EXPECT_FALSE(window.logGrid()->isColumnHidden(6)) << "E2 hours, at once";
+    EXPECT_TRUE(window.logGrid()->isColumnHidden(8)) << "E3 hours";
     window.findChild<ui::DBNavigator*>(QStringLiteral("navAircraft"))->button(ui::DBNavigator::Post)->click();
     EXPECT_EQ(stored("AIRCRAFT", "Acft_No", "A3", "Acft_ID").toString(), QStringLiteral("N350KA"));
     EXPECT_EQ(stored("AIRCRAFT", "Acft_No", "A3", "Class").toString(), QStringLiteral("MEL"));
     EXPECT_TRUE(stored("AIRCRAFT", "Acft_No", "A3", "Rating_Req").toBool());
     EXPECT_EQ(stored("AIRCRAFT", "Acft_No", "A3", "No_Engines").toInt(), 2);
-    EXPECT_FALSE(window.logGrid()->isColumnHidden(6)) << "E2 hours";
-    EXPECT_TRUE(window.logGrid()->isColumnHidden(8)) << "E3 hours";
     window.done(QDialog::Accepted);
 }
 
@@ -182,11 +182,37 @@ TEST_P(AircraftWindow, WithoutTheRightOrAnAircraftNothingHappens)
     TfrmAircraft empty(*ops, rules);
     empty.show();
     dialogs.clear();
+    EXPECT_FALSE(empty.findChild<ui::DBNavigator*>(QStringLiteral("navAircraft"))->button(ui::DBNavigator::Edit)->isEnabled());
     empty.findChild<ui::DBNavigator*>(QStringLiteral("navAircraft"))->button(ui::DBNavigator::Edit)->setEnabled(true);
     empty.findChild<ui::DBNavigator*>(QStringLiteral("navAircraft"))->button(ui::DBNavigator::Edit)->click();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please add an aircraft record.")});
     EXPECT_FALSE(empty.findChild<ui::DBNavigator*>(QStringLiteral("navAcftLog"))->isEnabled());
     empty.done(QDialog::Accepted);
+}
+
+TEST_P(AircraftWindow, TheDueVorCheckAndTheLatestEntryShowOnEveryAircraft)
+{
+    ASSERT_TRUE(aircraft().locate(QStringLiteral("Acft_No"), QStringLiteral("A1")));
+    aircraft().edit();
+    aircraft().field(QStringLiteral("VC_Date"))->setValue(QDate(2024, 3, 31));
+    aircraft().post();
+    for (const auto& [key, date] : {std::pair{"L1", QDate(2024, 4, 2)}, {"L2", QDate(2024, 4, 20)}})
+        addRow("ACFTLOG", {{QStringLiteral("ALog_No"), QString::fromLatin1(key)}, {QStringLiteral("Acft_No"), QStringLiteral("A1")},
+                           {QStringLiteral("Date"), date}, {QStringLiteral("AF_Hrs"), 1.0}});
+    TfrmAircraft window(*ops, rules);
+    window.show();
+    ui::DBNavigator* navigator = window.findChild<ui::DBNavigator*>(QStringLiteral("navAircraft"));
+    for (ui::DBNavigator::Button step : {ui::DBNavigator::First, ui::DBNavigator::Last, ui::DBNavigator::First,
+                                         ui::DBNavigator::Last}) {
+        navigator->button(step)->click();
+        const bool onA1 = aircraft().field(QStringLiteral("Acft_No"))->asString() == QLatin1String("A1");
+        const QPalette vor = window.edit(QStringLiteral("VC_Due"))->palette();
+        EXPECT_EQ(vor.color(QPalette::Base), onA1 ? QColor(Qt::red) : ui::readOnlyColour()) << "checked 31 days ago";
+        EXPECT_EQ(vor.color(QPalette::Text), onA1 ? QColor(Qt::white) : QColor(Qt::black));
+        if (onA1)
+            EXPECT_EQ(ops->table(QStringLiteral("tblAcftLog")).field(QStringLiteral("Date"))->asDate(), QDate(2024, 4, 20));
+    }
+    window.done(QDialog::Accepted);
 }
 
 WG_BOTH_BACKENDS(AircraftWindow);

@@ -76,16 +76,6 @@ protected:
         legs().post();
     }
 
-    // The records of a stored table whose field holds the value.
-    int countWhere(const char* table, const char* field, const QString& value)
-    {
-        db::Table t(&db(), QString::fromLatin1(table));
-        t.setFilter(db::filterEquals(QString::fromLatin1(field), value));
-        t.setFiltered(true);
-        t.open();
-        return t.recordCount();
-    }
-
     double storedValue(const char* table, const char* keyField, const QString& key, const char* field)
     {
         db::Table t(&db(), QString::fromLatin1(table));

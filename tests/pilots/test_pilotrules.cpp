@@ -46,16 +46,6 @@ protected:
 
     static QVariant date(int y, int m, int d) { return QDate(y, m, d); }
 
-    // The records of a stored table whose field holds the value.
-    int countWhere(const char* table, const char* field, const QString& value)
-    {
-        Table t(&db(), QString::fromLatin1(table));
-        t.setFilter(filterEquals(QString::fromLatin1(field), value));
-        t.setFiltered(true);
-        t.open();
-        return t.recordCount();
-    }
-
     void logIn(const QString& pilotNo, std::initializer_list<int> granted)
     {
         QBitArray rights(Right::Highest + 1);

@@ -240,9 +240,10 @@ TEST_F(MainWindow, CommandsOfTheSubsystemsAreTheirsAndTheRestStayShutUntilBuilt)
     const SubsystemRules rules = InstallRules(*ops);
     InstallCommands(*ops, rules, *window);
     for (const char* name : {"lmAirports", "lmTypes", "lmCategories", "lmClasses", "lmActions", "lmDelay", "lmGAMA",
-                             "lmCustomers", "lmPayTypes", "lmFlitLog", "lmRoutes", "amLaunch", "lmAircraft"})
+                             "lmCustomers", "lmPayTypes", "lmFlitLog", "lmRoutes", "amLaunch", "lmAircraft", "lmPilot",
+                             "amClockIn", "amClockOut"})
         EXPECT_TRUE(enabled(name)) << name;
-    for (const char* name : {"lmPilot", "rmStandardReports"})
+    for (const char* name : {"rmStandardReports"})
         EXPECT_FALSE(enabled(name)) << name;
 }
 

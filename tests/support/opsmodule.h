@@ -5,6 +5,7 @@
 #include "datacore/pilotlogrules.h"
 #include "dbstructure/aliasregistry.h"
 #include "dbstructure/verifystructure.h"
+#include "platform/db/expression.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/os/clock.h"
 #include "platform/os/folders.h"
@@ -45,6 +46,16 @@ protected:
         pilots.field(QStringLiteral("Pilot_No"))->setValue(number);
         pilots.field(QStringLiteral("Last_Name"))->setValue(name);
         pilots.post();
+    }
+
+    // The records of a stored table whose field holds the value.
+    int countWhere(const char* table, const char* field, const QString& value)
+    {
+        db::Table t(&db(), QString::fromLatin1(table));
+        t.setFilter(db::filterEquals(QString::fromLatin1(field), value));
+        t.setFiltered(true);
+        t.open();
+        return t.recordCount();
     }
 
     // A record posted through a plain table object of the data location.

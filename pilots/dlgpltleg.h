@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/ui/idleclose.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+class QKeyEvent;
+class QPushButton;
+
+namespace wg::db {
+class Table;
+}
+namespace wg::ui {
+class DBEdit;
+class DBNavigator;
+} // namespace wg::ui
+
+namespace wg {
+
+class AircraftRules;
+class AirportRules;
+class MissingAirport;
+class TdlgAircraft;
+class TdmOps;
+
+// "Logbook Record": the current entry of the current pilot's logbook, edited outside any
+// flight (a leg flown elsewhere, a correction), or his initialization record with the totals
+// brought forward. The pilot-log rules compute; airports and aircraft typed that are not on
+// file are added on the way.
+class TdlgPltLeg : public QDialog, public IdleClosable {
+    Q_OBJECT
+public:
+    TdlgPltLeg(TdmOps& ops, AirportRules& airports, AircraftRules& aircraft, QWidget* parent = nullptr);
+    ~TdlgPltLeg() override;
+
+    // The navigator's commands.
+    void editEntry();
+    void insertEntry();
+    void deleteEntry();
+    void postEntry();
+    void cancelEntry();
+
+    // Whether the dialog shows initialization records (totals without times or places).
+    bool initialization() const { return m_initial; }
+    ui::DBEdit* edit(const QString& field) const;
+    ui::DBNavigator* navigator() const { return m_navigator; }
+
+    void CloseForIdle() override;
+    void done(int result) override;
+
+private:
+    void followState();
+    // Keypad + and - step the hours; with Ctrl they fill the block time or 0.
+    bool hoursKey(ui::DBEdit& edit, QKeyEvent* key);
+    // An airport missing from the list is added through the airport dialog.
+    bool acceptAirport(QVariant& value);
+    // A tail number becomes its aircraft's number; one not on file is added first.
+    bool acceptAircraft(QVariant& value);
+    // The number of the aircraft added with the tail, null when dropped.
+    QVariant addAircraft(const QString& tail);
+
+    TdmOps& m_ops;
+    AircraftRules& m_aircraftRules;
+    std::unique_ptr<MissingAirport> m_missingAirport;
+    db::Table* m_aircraftLookup = nullptr;
+    db::Table* m_delayLookup = nullptr;
+    ui::DBNavigator* m_navigator = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPointer<TdlgAircraft> m_newAircraft;
+    QMetaObject::Connection m_stateHook;
+    bool m_initial = false;
+    bool m_cancelling = false;
+};
+
+} // namespace wg

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/ui/idleclose.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace wg::ui {
+class DBEdit;
+class DBNavigator;
+} // namespace wg::ui
+
+namespace wg {
+
+class ShiftRules;
+class TdmOps;
+
+// "Duty Shift": the current duty shift of the current pilot, its local on and off duty
+// moments in a zone, the kind of duty, the flight and remarks; opened to edit a shift or to
+// finish a clock-in or clock-out.
+class Tdlgshift : public QDialog, public IdleClosable {
+    Q_OBJECT
+public:
+    enum Mode { Edit = 0, ClockIn = 1, ClockOut = 2 };
+
+    Tdlgshift(TdmOps& ops, ShiftRules& rules, QWidget* parent = nullptr);
+    ~Tdlgshift() override;
+
+    // Shows the dialog modally in a mode; the caller has placed or made the shift.
+    int Execute(Mode mode);
+
+    // The navigator's commands.
+    void editShift();
+    void insertShift();
+    void deleteShift();
+    void postShift();
+    void cancelShift();
+
+    ui::DBEdit* edit(const QString& field) const;
+    ui::DBNavigator* navigator() const { return m_navigator; }
+
+    // Inactivity keeps what was typed; Cancel (and Esc) asks and drops it.
+    void CloseForIdle() override { accept(); }
+    void reject() override;
+    void done(int result) override;
+
+private:
+    void followState();
+
+    TdmOps& m_ops;
+    ShiftRules& m_rules;
+    ui::DBNavigator* m_navigator = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_cancelling = false;
+};
+
+} // namespace wg

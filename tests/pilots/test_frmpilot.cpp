@@ -1,0 +1,213 @@
+#include "aircraft/aircraftsubsystem.h"
+#include "datacore/rights.h"
+#include "datacore/usersession.h"
+#include "lists/airportrules.h"
+#include "pilots/dlgshift.h"
+#include "pilots/frmpilot.h"
+#include "pilots/pilotssubsystem.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
+#include "platform/ui/searchdialog.h"
+#include "support/opsmodule.h"
+
+#include <QApplication>
+#include <QBitArray>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace wg;
+using namespace wg::db;
+
+namespace {
+
+const QString kNoPermission = QStringLiteral(
+    "[2002] You have not been granted permission to perform the requested function. See your system administrator.");
+
+// Pilots P1 (Ann Able) and P2 (Ann Baker) with the pilot group's rules; the local clock is set by
+// each test through `now`.
+class PilotWindow : public test::OpsModule {
+protected:
+    void SetUp() override
+    {
+        OpsModule::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        // Keys are made from the clock: it moves a millisecond a reading.
+        os::Clock::setLocalNow([this, tick = qint64(0)]() mutable { return now.addMSecs(++tick); });
+        pilotRules = InstallPilotRules(*ops);
+        aircraftRules = InstallAircraftRules(*ops);
+        airports = new AirportRules(*ops); // owned by the module
+        windowRules = std::make_unique<PilotWindowRules>(PilotWindowRules{pilotRules, *airports, *aircraftRules.aircraft});
+        for (const auto& [number, name] : {std::pair{"P1", "Able"}, {"P2", "Baker"}})
+            addRow("PILOTS", {{QStringLiteral("Pilot_No"), QString::fromLatin1(number)}, {QStringLiteral("First_Name"), QStringLiteral("Ann")},
+                              {QStringLiteral("Last_Name"), QString::fromLatin1(name)}, {QStringLiteral("Max24H"), 10.0}});
+    }
+
+    Table& pilots() { return ops->table(QStringLiteral("tblPilots")); }
+    Table& shifts() { return ops->table(QStringLiteral("tblShiftLog")); }
+
+    // Runs fn on the modal dialog of type T once it shows (looking again for a while).
+    template <typename T>
+    static void whenShown(std::function<void(T&)> fn, int tries = 50)
+    {
+        QTimer::singleShot(tries > 0 ? 10 : 0, [fn, tries] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog && tries > 0)
+                return whenShown<T>(fn, tries - 1);
+            ASSERT_NE(dialog, nullptr);
+            fn(*dialog);
+        });
+    }
+    void logIn(const QString& pilotNo, std::initializer_list<int> withheld)
+    {
+        QBitArray rights(Right::Highest + 1, true);
+        for (int right : withheld)
+            rights.clearBit(right);
+        ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), pilotNo, rights));
+    }
+
+    QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
+    PilotsSubsystem pilotRules;
+    AircraftSubsystem aircraftRules;
+    AirportRules* airports = nullptr;
+    std::unique_ptr<PilotWindowRules> windowRules;
+};
+
+TEST_P(PilotWindow, ANewPilotComesWithHisRatingsAndChecks)
+{
+    TfrmPilot window(*ops, *windowRules);
+    window.show();
+    dialogs.answerInput(QStringLiteral("p9 "));
+    QTest::mouseClick(window.findChild<ui::DBNavigator*>(QStringLiteral("navPilots"))->button(ui::DBNavigator::Insert),
+                      Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Enter ID # (Emp No/SSN)"));
+    ASSERT_EQ(pilots().state(), Table::State::Edit) << "the new pilot goes on in edit";
+    EXPECT_EQ(pilots().field(QStringLiteral("Pilot_No"))->asString(), QStringLiteral("P9"));
+    EXPECT_DOUBLE_EQ(pilots().field(QStringLiteral("Max24H"))->asFloat(), 10.0);
+    EXPECT_EQ(window.pages()->currentIndex(), 0);
+    auto* last = window.edit(QStringLiteral("Last_Name"));
+    last->setFocus();
+    QTest::keyClicks(last, QStringLiteral("Novak"));
+    last->commit();
+    window.done(QDialog::Accepted);
+    EXPECT_EQ(countWhere("PILOTS", "Last_Name", QStringLiteral("Novak")), 1);
+    EXPECT_EQ(countWhere("RATINGS", "Pilot_No", QStringLiteral("P9")), 2);
+    EXPECT_EQ(countWhere("RATINGS", "Class", QStringLiteral("MEL")), 1);
+    EXPECT_EQ(countWhere("CHKRIDES", "Description", QStringLiteral("Instrument Check (297)")), 1);
+    EXPECT_EQ(countWhere("CHKRIDES", "Description", QStringLiteral("Route Check (299)")), 1);
+}
+
+TEST_P(PilotWindow, MedicalsAndChecksShowHowDueTheyAre)
+{
+    // A first-class medical issued long enough ago that its ATP privilege lapsed 10 days ago
+    // is yellow; one lapsed 31 days ago is red.
+    TfrmPilot window(*ops, *windowRules);
+    window.show();
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    pilots().edit();
+    pilots().field(QStringLiteral("Med_Due_A"))->setReadOnly(false);
+    const std::pair<int, QColor> cases[] = {{-10, QColor(Qt::yellow)}, {-31, QColor(Qt::red)}, {5, ui::readOnlyColour()}};
+    for (const auto& [days, colour] : cases) {
+        pilots().field(QStringLiteral("Med_Due_A"))->setValue(now.date().addDays(days));
+        pilots().post();
+        EXPECT_EQ(window.edit(QStringLiteral("Med_Due_A"))->palette().color(QPalette::Base), colour) << days;
+        pilots().edit();
+    }
+    pilots().cancel();
+
+    // A check ride added in the grid falls due by its interval.
+    window.newCheckRide();
+    Table& rides = ops->table(QStringLiteral("tblChkRides"));
+    rides.field(QStringLiteral("Description"))->setValue(QStringLiteral("Line check"));
+    rides.field(QStringLiteral("Check_Date"))->setValue(QDate(2023, 3, 10));
+    rides.field(QStringLiteral("Valid_Count"))->setValue(12);
+    rides.field(QStringLiteral("Valid_DM"))->setValue(QStringLiteral("M"));
+    rides.post();
+    EXPECT_FALSE(rides.field(QStringLiteral("Check_Due"))->isNull());
+    const QModelIndex due = window.checkRideGrid()->model()->index(0, 3);
+    EXPECT_EQ(due.data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red)) << "a year and more past its check";
+    window.done(QDialog::Accepted);
+}
+
+TEST_P(PilotWindow, ClockingInAndOutAcrossMidnight)
+{
+    TfrmPilot window(*ops, *windowRules);
+    window.show();
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    now = QDateTime(QDate(2024, 5, 1), QTime(22, 10), Qt::UTC);
+    whenShown<Tdlgshift>([](Tdlgshift& shift) {
+        EXPECT_EQ(shift.windowTitle(), QStringLiteral("Duty Shift (Clock-In): Ann Able"));
+        shift.accept();
+    });
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnClockIn")), Qt::LeftButton);
+    ASSERT_EQ(countWhere("SHIFTLOG", "Pilot_No", QStringLiteral("P1")), 1);
+
+    window.clockIn();
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("You haven't clocked-out for your previous shift!"));
+
+    now = QDateTime(QDate(2024, 5, 2), QTime(6, 5), Qt::UTC);
+    whenShown<Tdlgshift>([](Tdlgshift& shift) {
+        EXPECT_EQ(shift.windowTitle(), QStringLiteral("Duty Shift (Clock-Out): Ann Able"));
+        shift.accept();
+    });
+    window.clockOut();
+    shifts().last();
+    EXPECT_EQ(shifts().field(QStringLiteral("On_Date"))->asDate(), QDate(2024, 5, 1));
+    EXPECT_EQ(shifts().field(QStringLiteral("Off_Date"))->asDate(), QDate(2024, 5, 2));
+    EXPECT_EQ(shifts().field(QStringLiteral("Off_Time"))->asTime(), QTime(6, 5));
+    EXPECT_FALSE(shifts().field(QStringLiteral("Off_Duty"))->isNull());
+    EXPECT_FALSE(shifts().isEditing());
+
+    window.clockOut();
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("You are already clocked-out for your most recent shift!"));
+
+    // A clock-in dropped with Cancel leaves no shift.
+    whenShown<Tdlgshift>([this](Tdlgshift& shift) {
+        dialogs.answerYesNo(true);
+        shift.reject();
+    });
+    window.clockIn();
+    EXPECT_EQ(countWhere("SHIFTLOG", "Pilot_No", QStringLiteral("P1")), 1);
+    window.done(QDialog::Accepted);
+}
+
+TEST_P(PilotWindow, TheMainWindowsClockInFindsThePilotFirst)
+{
+    TfrmPilot window(*ops, *windowRules);
+    window.setClockMode(TfrmPilot::ClockMode::ClockIn);
+    bool searched = false;
+    whenShown<ui::SearchDialog>([&searched](ui::SearchDialog& search) {
+        searched = true;
+        search.reject();
+    });
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(searched, 2000);
+    EXPECT_EQ(window.pages()->currentWidget()->objectName(), QStringLiteral("tsTimeSheet"));
+    EXPECT_EQ(countWhere("SHIFTLOG", "Pilot_No", QStringLiteral("P1")), 0) << "cancelling the search clocks nobody in";
+    window.done(QDialog::Accepted);
+}
+
+TEST_P(PilotWindow, AUserMayChangeOnlyHisOwnRecordWithModifySelf)
+{
+    logIn(QStringLiteral("P1"), {Right::PLModO});
+    TfrmPilot window(*ops, *windowRules);
+    window.show();
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    window.editPilot();
+    EXPECT_TRUE(pilots().isEditing()) << "his own record";
+    pilots().post();
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P2")));
+    dialogs.clear();
+    window.editPilot();
+    EXPECT_FALSE(pilots().isEditing());
+    EXPECT_EQ(dialogs.texts(), QStringList{kNoPermission});
+    window.done(QDialog::Accepted);
+}
+
+WG_BOTH_BACKENDS(PilotWindow);
+
+} // namespace
