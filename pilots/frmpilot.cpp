@@ -108,6 +108,11 @@ TfrmPilot::TfrmPilot(TdmOps& ops, const PilotWindowRules& rules, QWidget* parent
 
     connect(&ops, &TdmOps::PilotsOnDataChange, this, &TfrmPilot::pilotChanged);
     connect(&ops, &TdmOps::PilotsOnStateChange, this, &TfrmPilot::updateControls);
+    for (ui::DBGrid* grid : {m_logbookGrid, m_shiftGrid}) {
+        QPalette palette = grid->palette();
+        palette.setColor(QPalette::Base, ui::browseColour());
+        grid->setPalette(palette);
+    }
     // After the fields' own painting, which would take the due colours away.
     db::DataSource& pilotSource = ops.source(QStringLiteral("dtsPilots"));
     connect(&pilotSource, &db::DataSource::dataChanged, this, &TfrmPilot::paintMedicals);
@@ -462,6 +467,12 @@ bool TfrmPilot::hasPilot() const { return !m_ops.PilotsIsEmpty(); }
 
 void TfrmPilot::pilotChanged()
 {
+    // The latest logbook entry and shift of the pilot are the ones shown.
+    for (const char* detail : {"tblPilotLog", "tblShiftLog"}) {
+        db::Table& t = m_ops.table(QString::fromLatin1(detail));
+        if (t.isActive() && !t.isEditing())
+            t.last();
+    }
     const db::Table& pilots = m_ops.table(QStringLiteral("tblPilots"));
     setWindowTitle(hasPilot() ? tr("Pilot Logbook: ") + pilots.findField(QStringLiteral("Name"))->asString() : tr("Pilot Logbook"));
     paintMedicals();

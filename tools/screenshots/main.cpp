@@ -27,6 +27,14 @@
 #include "aircraft/frmaircraft.h"
 #include "aircraft/squawkrules.h"
 #include "flights/dlgflitleg.h"
+#include "pilots/chkriderules.h"
+#include "pilots/dlgcopypilot.h"
+#include "pilots/dlgpltleg.h"
+#include "pilots/dlgshift.h"
+#include "pilots/frmpilot.h"
+#include "pilots/ratingrules.h"
+#include "pilots/shiftrules.h"
+#include "datacore/pilotlogrules.h"
 #include "flights/dlgnewlog.h"
 #include "flights/dlgroutes.h"
 #include "flights/flightssubsystem.h"
@@ -383,6 +391,107 @@ int main(int argc, char* argv[])
                                          QLocale::c().toString(QDate::currentDate().addDays(-6), QStringLiteral("MM/dd/yyyy")),
                                      wg::SumAcftLog(*ops.adcOps(), QStringLiteral("BB-1432"), QDate::currentDate().addDays(-6)), &window);
                 ok = save(times, out, QStringLiteral("aircraft-timetodate")) && ok;
+            }
+            window.done(QDialog::Accepted);
+        }
+
+        // Dana Hale's record: a type rating, her checks, a week of logbook and shifts.
+        const wg::PilotWindowRules pilotRules{rules.pilots, *rules.airports, *rules.aircraft.aircraft};
+        ops.OpenPilotGroup(true);
+        wg::db::Table& pilots = ops.table(QStringLiteral("tblPilots"));
+        pilots.locate(QStringLiteral("Pilot_No"), QStringLiteral("P1"));
+        pilots.edit();
+        pilots.field(QStringLiteral("Cert_No"))->setValue(QStringLiteral("3318842"));
+        pilots.field(QStringLiteral("Cert_Name"))->setValue(QStringLiteral("ATP"));
+        pilots.field(QStringLiteral("Cert_Date"))->setValue(QDate(2015, 6, 2));
+        pilots.field(QStringLiteral("Med_Class"))->setValue(1);
+        pilots.field(QStringLiteral("Med_Date"))->setValue(QDate::currentDate().addMonths(-13));
+        pilots.post();
+        wg::db::Table& ratings = ops.table(QStringLiteral("tblRatings"));
+        const std::tuple<const char*, const char*, const char*, int> held[] = {
+            {"AIR", "SEL", "", 0}, {"AIR", "MEL", "", 0}, {"AIR", "MEL", "BE20", 12}, {"AIR", "SEL", "C208", 12}};
+        for (const auto& [category, cls, type, months] : held) {
+            rules.pilots.ratings->tblRatingsInsert();
+            ratings.field(QStringLiteral("Category"))->setValue(QString::fromLatin1(category));
+            ratings.field(QStringLiteral("Class"))->setValue(QString::fromLatin1(cls));
+            ratings.field(QStringLiteral("Type"))->setValue(QString::fromLatin1(type));
+            if (months > 0) {
+                ratings.field(QStringLiteral("Issue_Date"))->setValue(QDate(2019, 3, 12));
+                for (const char* check : {"Check_Date", "Check_Date_A1", "Check_Date_A23", "Check_Date_A48"})
+                    ratings.field(QString::fromLatin1(check))->setValue(QDate::currentDate().addMonths(-7));
+                ratings.field(QStringLiteral("Valid_Count"))->setValue(months);
+                ratings.field(QStringLiteral("Valid_DM"))->setValue(QStringLiteral("M"));
+            }
+            ratings.post();
+        }
+        wg::db::Table& rides = ops.table(QStringLiteral("tblChkRides"));
+        const std::tuple<const char*, int, int> checks[] = {
+            {"Instrument Check (297)", -5, 6}, {"Route Check (299)", -13, 12}, {"Hazmat training", -2, 24}};
+        for (const auto& [description, monthsAgo, valid] : checks) {
+            rules.pilots.chkRides->tblChkRidesInsert();
+            rides.field(QStringLiteral("Description"))->setValue(QString::fromLatin1(description));
+            rides.field(QStringLiteral("Check_Date"))->setValue(QDate::currentDate().addMonths(monthsAgo));
+            rides.field(QStringLiteral("Valid_Count"))->setValue(valid);
+            rides.field(QStringLiteral("Valid_DM"))->setValue(QStringLiteral("M"));
+            rides.post();
+        }
+        wg::db::Table& log = ops.table(QStringLiteral("tblPilotLog"));
+        const std::tuple<int, const char*, const char*, QTime, QTime> logged[] = {
+            {-9, "KDEN", "KASE", QTime(7, 40), QTime(8, 38)}, {-9, "KASE", "KDEN", QTime(15, 5), QTime(16, 6)},
+            {-3, "KDEN", "KSLC", QTime(6, 55), QTime(8, 31)}, {-3, "KSLC", "KDEN", QTime(13, 10), QTime(14, 41)}};
+        for (const auto& [days, from, to, out, in] : logged) {
+            ops.pilotLog().tblPilotLogInsert();
+            log.field(QStringLiteral("Dep_Date"))->setValue(QDate::currentDate().addDays(days));
+            log.field(QStringLiteral("Acft_No"))->setValue(QStringLiteral("BB-1432"));
+            log.field(QStringLiteral("From"))->setValue(QString::fromLatin1(from));
+            log.field(QStringLiteral("To"))->setValue(QString::fromLatin1(to));
+            log.field(QStringLiteral("Zone"))->setValue(7);
+            log.field(QStringLiteral("Time_Out"))->setValue(out);
+            log.field(QStringLiteral("Time_Off"))->setValue(out.addSecs(600));
+            log.field(QStringLiteral("Time_On"))->setValue(in.addSecs(-420));
+            log.field(QStringLiteral("Time_In"))->setValue(in);
+            log.field(QStringLiteral("Seat"))->setValue(QStringLiteral("PIC"));
+            log.field(QStringLiteral("Day_TO"))->setValue(1);
+            log.field(QStringLiteral("Day_Ldg"))->setValue(1);
+            log.post();
+        }
+        wg::db::Table& shifts = ops.table(QStringLiteral("tblShiftLog"));
+        for (int days : {-9, -3}) {
+            rules.pilots.shifts->tblShiftLogInsert();
+            shifts.field(QStringLiteral("On_Date"))->setValue(QDate::currentDate().addDays(days));
+            shifts.field(QStringLiteral("On_Time"))->setValue(QTime(6, 15));
+            shifts.field(QStringLiteral("Off_Date"))->setValue(QDate::currentDate().addDays(days));
+            shifts.field(QStringLiteral("Off_Time"))->setValue(QTime(16, 30));
+            shifts.field(QStringLiteral("Zone"))->setValue(7);
+            shifts.field(QStringLiteral("Type_Of_Duty"))->setValue(QStringLiteral("FL"));
+            shifts.post();
+        }
+        ops.OpenPilotGroup(false);
+        {
+            wg::TfrmPilot window(ops, pilotRules);
+            ops.table(QStringLiteral("tblPilots")).locate(QStringLiteral("Pilot_No"), QStringLiteral("P1"));
+            const char* const pages[] = {"pilot-general", "pilot-logbook", "pilot-timesheet", "pilot-ratings"};
+            for (int page = 0; page < 4; ++page) {
+                window.pages()->setCurrentIndex(page);
+                ok = save(window, out, QString::fromLatin1(pages[page])) && ok;
+            }
+            ops.table(QStringLiteral("tblPilotLog")).first();
+            {
+                wg::TdlgPltLeg entry(ops, *rules.airports, *rules.aircraft.aircraft, &window);
+                ok = save(entry, out, QStringLiteral("pilot-logentry")) && ok;
+                entry.done(QDialog::Rejected);
+            }
+            ops.table(QStringLiteral("tblShiftLog")).last();
+            {
+                wg::Tdlgshift shift(ops, *rules.pilots.shifts, &window);
+                shift.setWindowTitle(QStringLiteral("Duty Shift: Dana Hale"));
+                ok = save(shift, out, QStringLiteral("pilot-shift")) && ok;
+                shift.done(QDialog::Rejected);
+            }
+            {
+                wg::TdlgCopyPilot copy(ops, rules.pilots, &window);
+                ok = save(copy, out, QStringLiteral("pilot-copychecks")) && ok;
+                copy.reject();
             }
             window.done(QDialog::Accepted);
         }
