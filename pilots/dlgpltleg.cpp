@@ -309,14 +309,7 @@ TdlgPltLeg::TdlgPltLeg(TdmOps& ops, AirportRules& airports, AircraftRules& aircr
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, [this, &log] {
-        if (!ConfirmCancelChanges())
-            return;
-        m_ops.SetStickyEdit(log, false);
-        log.cancel();
-        m_cancelling = true;
-        QDialog::reject();
-    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &TdlgPltLeg::reject);
     connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, this,
             [this] { ui::HelpViewer::show(kHelpContext, this); });
     bottom->addWidget(buttons);
@@ -465,7 +458,6 @@ QVariant TdlgPltLeg::addAircraft(const QString& tail)
         // The dialog shows no aircraft number: the one given at the insert is the one kept.
         const QVariant number = aircraft.field(tbl::AIRCRAFT::Acft_No)->value();
         TdlgAircraft dialog(m_ops, this);
-        m_newAircraft = &dialog;
         if (dialog.exec() == QDialog::Accepted)
             added = number;
     });
@@ -474,12 +466,18 @@ QVariant TdlgPltLeg::addAircraft(const QString& tail)
     return added;
 }
 
-void TdlgPltLeg::CloseForIdle()
+void TdlgPltLeg::reject()
 {
-    if (m_newAircraft)
-        m_newAircraft->CloseForIdle();
-    else
-        reject();
+    db::Table& log = m_ops.table(QStringLiteral("tblPilotLog"));
+    if (log.isEditing()) {
+        if (!ConfirmCancelChanges() || !guarded([&] {
+                m_ops.SetStickyEdit(log, false);
+                log.cancel();
+            }))
+            return;
+        m_cancelling = true;
+    }
+    QDialog::reject();
 }
 
 void TdlgPltLeg::done(int result)

@@ -3,7 +3,6 @@
 #include "platform/ui/idleclose.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <memory>
 
@@ -23,7 +22,6 @@ namespace wg {
 class AircraftRules;
 class AirportRules;
 class MissingAirport;
-class TdlgAircraft;
 class TdmOps;
 
 // "Logbook Record": the current entry of the current pilot's logbook, edited outside any
@@ -44,11 +42,12 @@ public:
     void cancelEntry();
 
     // Whether the dialog shows initialization records (totals without times or places).
-    bool initialization() const { return m_initial; }
     ui::DBEdit* edit(const QString& field) const;
     ui::DBNavigator* navigator() const { return m_navigator; }
 
-    void CloseForIdle() override;
+    // Inactivity keeps what was typed; Cancel (and Esc) asks and drops it.
+    void CloseForIdle() override { accept(); }
+    void reject() override;
     void done(int result) override;
 
 private:
@@ -69,7 +68,6 @@ private:
     db::Table* m_delayLookup = nullptr;
     ui::DBNavigator* m_navigator = nullptr;
     QPushButton* m_cancel = nullptr;
-    QPointer<TdlgAircraft> m_newAircraft;
     QMetaObject::Connection m_stateHook;
     bool m_initial = false;
     bool m_cancelling = false;

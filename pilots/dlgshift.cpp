@@ -43,10 +43,15 @@ Tdlgshift::Tdlgshift(TdmOps& ops, ShiftRules& rules, QWidget* parent)
         e->bind(source, name);
         e->setToolTip(hint);
         e->setMinimumWidth(80);
-        e->onStep = [this, e](int sign) {
-            if (db::Field* f = e->link().field())
-                m_ops.IncDecField(*f, sign, StepControl::DataEdit);
-        };
+        // Dates, zone and times step with + and -; a flight number takes them as typed.
+        if (name != Flight_No) {
+            const StepControl control =
+                name == On_Time || name == Off_Time ? StepControl::PictureEntry : StepControl::DataEdit;
+            e->onStep = [this, e, control](int sign) {
+                if (db::Field* f = e->link().field())
+                    m_ops.IncDecField(*f, sign, control);
+            };
+        }
         return e;
     };
 

@@ -29,6 +29,7 @@
 #include "platform/ui/searchdialog.h"
 #include "schema/tables.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -112,6 +113,18 @@ TfrmPilot::TfrmPilot(TdmOps& ops, const PilotWindowRules& rules, QWidget* parent
         QPalette palette = grid->palette();
         palette.setColor(QPalette::Base, ui::browseColour());
         grid->setPalette(palette);
+    }
+    // The grids typed into show whether their record is being edited.
+    const auto paintEditing = [](ui::DBGrid* grid, const db::Table& table) {
+        QPalette palette = grid->palette();
+        palette.setColor(QPalette::Base, table.isEditing() ? QApplication::palette().color(QPalette::Base) : ui::browseColour());
+        grid->setPalette(palette);
+    };
+    const std::pair<ui::DBGrid*, const char*> typedGrids[] = {{m_ratingsGrid, "tblRatings"}, {m_checkRideGrid, "tblChkRides"}};
+    for (const auto& [grid, name] : typedGrids) {
+        const db::Table& table = ops.table(QString::fromLatin1(name));
+        connect(&table, &db::Table::stateChanged, grid, [paintEditing, grid = grid, &table] { paintEditing(grid, table); });
+        paintEditing(grid, table);
     }
     // After the fields' own painting, which would take the due colours away.
     db::DataSource& pilotSource = ops.source(QStringLiteral("dtsPilots"));
@@ -447,7 +460,7 @@ QWidget* TfrmPilot::buildRatingsPage()
                                {Class, tr("Class"), 45},
                                {Type, tr("Type"), 80},
                                {Issue_Date, tr("Date~Issued"), 80},
-                               {Check_Date, tr("Last 293~Chk Ride"), 80},
+                               {Check_Date_B, tr("Last 293~Chk Ride"), 80},
                                {Check_Date_A1, tr("Last 293~Test (1)"), 80},
                                {Check_Date_A23, tr("Last 293~Test (2-3)"), 80},
                                {Check_Date_A48, tr("Last 293~Test (4-8)"), 80},
@@ -552,7 +565,9 @@ void TfrmPilot::newPilot()
         rides.post();
     }
     m_pages->setCurrentIndex(0);
-    editPilot();
+    // The pilot just added may be completed by whoever added him.
+    if (EditWithRetry(pilots, 2, true))
+        m_ops.SetStickyEdit(pilots, true);
 }
 
 void TfrmPilot::editPilot()

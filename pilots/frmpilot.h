@@ -68,7 +68,6 @@ public:
 
     ui::DBEdit* edit(const QString& field) const;
     QTabWidget* pages() const { return m_pages; }
-    ui::DBGrid* logbookGrid() const { return m_logbookGrid; }
     ui::DBGrid* shiftGrid() const { return m_shiftGrid; }
     ui::DBGrid* ratingsGrid() const { return m_ratingsGrid; }
     ui::DBGrid* checkRideGrid() const { return m_checkRideGrid; }

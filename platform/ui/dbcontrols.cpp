@@ -426,6 +426,7 @@ void DBComboBox::refresh()
                 index = i;
     setCurrentIndex(index);
     setEnabled(f != nullptr && !m_link.readOnly());
+    paintRecordState(this, m_link);
     m_refreshing = false;
 }
 

@@ -302,6 +302,22 @@ TEST_P(LogbookDialog, AUserWhoMayModifyOnlyHimselfIsRefusedOnAnotherPilotsLogboo
     dialog->postEntry();
 }
 
+TEST_P(LogbookDialog, EscAsksBeforeDroppingANewEntry)
+{
+    auto dialog = openDialog();
+    dialog->insertEntry();
+    ASSERT_EQ(log().state(), Table::State::Insert);
+    dialogs.answerYesNo(false);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(log().state(), Table::State::Insert) << "kept when the user says no";
+    EXPECT_TRUE(dialog->isVisible());
+    dialogs.answerYesNo(true);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Cancel changes?"));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(storedEntries(), 0);
+}
+
 WG_BOTH_BACKENDS(LogbookDialog);
 
 } // namespace

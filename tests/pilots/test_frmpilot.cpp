@@ -208,6 +208,56 @@ TEST_P(PilotWindow, AUserMayChangeOnlyHisOwnRecordWithModifySelf)
     window.done(QDialog::Accepted);
 }
 
+TEST_P(PilotWindow, A293CheckTypedInTheRatingsGridFallsDue)
+{
+    TfrmPilot window(*ops, *windowRules);
+    window.show();
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    window.newRating();
+    Table& ratings = ops->table(QStringLiteral("tblRatings"));
+    ratings.field(QStringLiteral("Valid_Count"))->setValue(12);
+    ratings.field(QStringLiteral("Valid_DM"))->setValue(QStringLiteral("M"));
+    // The check ride and the three tests, typed into their columns as a user does.
+    ui::DBGrid* grid = window.ratingsGrid();
+    const std::pair<int, QDate> typed[] = {
+        {4, QDate(2004, 1, 15)}, {5, QDate(2004, 2, 10)}, {6, QDate(2004, 2, 10)}, {7, QDate(2004, 2, 10)}};
+    for (const auto& [column, date] : typed)
+        ASSERT_TRUE(grid->model()->setData(grid->model()->index(0, column), date))
+            << column;
+    ratings.post();
+    EXPECT_EQ(ratings.field(QStringLiteral("Check_Date_B"))->asDate(), QDate(2004, 1, 15)) << "the check ride's own date";
+    EXPECT_EQ(ratings.field(QStringLiteral("Check_Due"))->asDate(), QDate(2005, 1, 31));
+    window.done(QDialog::Accepted);
+}
+
+TEST_P(PilotWindow, ADutyShiftsKeysStepDatesZoneAndTimesButNotTheFlight)
+{
+    TfrmPilot window(*ops, *windowRules);
+    window.show();
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    now = QDateTime(QDate(2024, 5, 1), QTime(23, 0), Qt::UTC);
+    whenShown<Tdlgshift>([this](Tdlgshift& shift) {
+        const std::tuple<const char*, Qt::Key, const char*, QVariant> keys[] = {
+            {"On_Time", Qt::Key_Plus, "On_Time", QTime(23, 1)},      {"On_Date", Qt::Key_Minus, "On_Date", QDate(2024, 4, 30)},
+            {"Zone", Qt::Key_Plus, "Zone", 1}};
+        for (const auto& [field, key, stored, value] : keys) {
+            ui::DBEdit* edit = shift.edit(QString::fromLatin1(field));
+            edit->setFocus();
+            QTest::keyClick(edit, key);
+            EXPECT_EQ(shifts().field(QString::fromLatin1(stored))->value(), value) << field;
+        }
+        ui::DBEdit* flight = shift.edit(QStringLiteral("Flight_No"));
+        flight->setFocus();
+        QTest::keyClicks(flight, QStringLiteral("AB-12"));
+        flight->commit();
+        EXPECT_EQ(shifts().field(QStringLiteral("Flight_No"))->asString(), QStringLiteral("AB-12"));
+        shift.accept();
+    });
+    window.clockIn();
+    EXPECT_EQ(countWhere("SHIFTLOG", "Flight_No", QStringLiteral("AB-12")), 1);
+    window.done(QDialog::Accepted);
+}
+
 WG_BOTH_BACKENDS(PilotWindow);
 
 } // namespace
