@@ -4,6 +4,7 @@
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
+#include "datacore/recordediting.h"
 #include "datacore/rightchecks.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/guarded.h"
@@ -31,6 +32,7 @@ TdlgAcftLog::TdlgAcftLog(TdmOps& ops, AcftLogTotals& rules, QWidget* parent)
     : QDialog(parent)
     , m_ops(ops)
     , m_rules(rules)
+    , m_editing(ops, ops.table(QStringLiteral("tblAcftLog")))
 {
     setObjectName(QStringLiteral("dlgAcftLog"));
     db::DataSource* source = &ops.source(QStringLiteral("dtsAcftLog"));
@@ -124,12 +126,9 @@ TdlgAcftLog::TdlgAcftLog(TdmOps& ops, AcftLogTotals& rules, QWidget* parent)
     m_navigator->setVisibleButtons({ui::DBNavigator::Prior, ui::DBNavigator::Next, ui::DBNavigator::Insert,
                                     ui::DBNavigator::Delete, ui::DBNavigator::Edit, ui::DBNavigator::Post,
                                     ui::DBNavigator::Cancel, ui::DBNavigator::Who});
-    m_navigator->onEdit = [this] { editEntry(); };
+    m_editing.wire(*m_navigator, [this] { return CheckRight(m_ops, Right::ALMod); });
     m_navigator->onInsert = [this] { insertEntry(); };
     m_navigator->onDelete = [this] { deleteEntry(); };
-    m_navigator->onPost = [this] { postEntry(); };
-    m_navigator->onCancel = [this] { cancelEntry(); };
-    m_navigator->onWho = [&log] { ShowModifiedBy(&log); };
     m_navigator->addRecordKeys(this);
     bottom->addWidget(m_navigator);
     bottom->addStretch(1);
@@ -158,13 +157,6 @@ void TdlgAcftLog::followState()
     m_cancel->setEnabled(m_ops.table(QStringLiteral("tblAcftLog")).state() == db::Table::State::Insert);
 }
 
-void TdlgAcftLog::editEntry()
-{
-    db::Table& log = m_ops.table(QStringLiteral("tblAcftLog"));
-    if (CheckRight(m_ops, Right::ALMod) && EditWithRetry(log, 2, true))
-        m_ops.SetStickyEdit(log, true);
-}
-
 void TdlgAcftLog::insertEntry()
 {
     if (CheckRight(m_ops, Right::ALIns))
@@ -179,50 +171,16 @@ void TdlgAcftLog::deleteEntry()
         DeleteWithRetry(log, 2, true);
 }
 
-void TdlgAcftLog::postEntry()
-{
-    db::Table& log = m_ops.table(QStringLiteral("tblAcftLog"));
-    m_ops.SetStickyEdit(log, false);
-    log.post();
-}
-
-void TdlgAcftLog::cancelEntry()
-{
-    db::Table& log = m_ops.table(QStringLiteral("tblAcftLog"));
-    if (!ConfirmCancelChanges())
-        return;
-    m_ops.SetStickyEdit(log, false);
-    log.cancel();
-}
-
 void TdlgAcftLog::reject()
 {
-    db::Table& log = m_ops.table(QStringLiteral("tblAcftLog"));
-    if (log.isEditing()) {
-        if (!ConfirmCancelChanges() || !guarded([&] {
-                m_ops.SetStickyEdit(log, false);
-                log.cancel();
-            }))
-            return;
-        m_cancelling = true;
-    }
-    QDialog::reject();
+    if (m_editing.drop())
+        QDialog::reject();
 }
 
 void TdlgAcftLog::done(int result)
 {
-    db::Table& log = m_ops.table(QStringLiteral("tblAcftLog"));
-    for (ui::DBEdit* typed : findChildren<ui::DBEdit*>())
-        typed->commit();
-    // A post that fails keeps the dialog open with the entry in edit, to retry or cancel.
-    if (!m_cancelling && !guarded([&] {
-            if (log.isEditing()) {
-                m_ops.SetStickyEdit(log, false);
-                log.post();
-            }
-        }))
-        return;
-    QDialog::done(result);
+    if (m_editing.keep(*this))
+        QDialog::done(result);
 }
 
 } // namespace wg

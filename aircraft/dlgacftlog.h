@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datacore/recordediting.h"
 #include "platform/ui/idleclose.h"
 
 #include <QDialog>
@@ -24,12 +25,9 @@ public:
     TdlgAcftLog(TdmOps& ops, AcftLogTotals& rules, QWidget* parent = nullptr);
     ~TdlgAcftLog() override;
 
-    // The navigator's commands.
-    void editEntry();
+    // The navigator's own commands; edit, post and cancel are the shared ones.
     void insertEntry();
     void deleteEntry();
-    void postEntry();
-    void cancelEntry();
 
     ui::DBEdit* edit(const QString& field) const;
     ui::DBNavigator* navigator() const { return m_navigator; }
@@ -44,9 +42,9 @@ private:
 
     TdmOps& m_ops;
     AcftLogTotals& m_rules;
+    RecordEditing m_editing;
     ui::DBNavigator* m_navigator = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_cancelling = false;
 };
 
 } // namespace wg

@@ -3,6 +3,7 @@
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
+#include "datacore/recordediting.h"
 #include "datacore/rightchecks.h"
 #include "platform/db/datasource.h"
 #include "platform/db/table.h"
@@ -179,12 +180,10 @@ void TdlgSquawk::Initialize(db::Table& table, bool readOnly, const QString& tail
     m_navigator->setVisibleButtons({ui::DBNavigator::Prior, ui::DBNavigator::Next, ui::DBNavigator::Insert,
                                     ui::DBNavigator::Delete, ui::DBNavigator::Edit, ui::DBNavigator::Post,
                                     ui::DBNavigator::Cancel, ui::DBNavigator::Who});
-    m_navigator->onEdit = [this] { editSquawk(); };
+    m_editing = std::make_unique<RecordEditing>(m_ops, table);
+    m_editing->wire(*m_navigator, [this] { return mayEdit(); });
     m_navigator->onInsert = [this] { insertSquawk(); };
     m_navigator->onDelete = [this] { deleteSquawk(); };
-    m_navigator->onPost = [this] { postSquawk(); };
-    m_navigator->onCancel = [this] { cancelSquawk(); };
-    m_navigator->onWho = [this] { ShowModifiedBy(m_table); };
     m_navigator->addRecordKeys(this);
     bottom->addWidget(m_navigator);
     bottom->addStretch(1);
@@ -203,11 +202,6 @@ void TdlgSquawk::Initialize(db::Table& table, bool readOnly, const QString& tail
     date->setFocus();
 }
 
-db::Table& TdlgSquawk::modeTable() const
-{
-    return m_ops.table(m_flightMode ? QStringLiteral("tblFltSqk") : QStringLiteral("tblSquawk"));
-}
-
 void TdlgSquawk::refuseWhenReadOnly() const
 {
     if (m_readOnly)
@@ -222,17 +216,14 @@ void TdlgSquawk::followState()
     m_cancel->setEnabled(m_table->state() == db::Table::State::Insert);
 }
 
-void TdlgSquawk::editSquawk()
+bool TdlgSquawk::mayEdit() const
 {
     refuseWhenReadOnly();
-    if (m_flightMode && posted()) {
+    if (posted()) {
         dialogs().message(MessageTone::Information, tr("Posted Squawks must be edited from the Aircraft Log."));
-        return;
+        return false;
     }
-    if (!CheckRight(m_ops, m_flightMode ? Right::FLMod : Right::ASMod))
-        return;
-    if (EditWithRetry(*m_table, 2, true))
-        m_ops.SetStickyEdit(modeTable(), true);
+    return CheckRight(m_ops, m_flightMode ? Right::FLMod : Right::ASMod);
 }
 
 void TdlgSquawk::insertSquawk()
@@ -255,47 +246,16 @@ void TdlgSquawk::deleteSquawk()
         DeleteWithRetry(*m_table, 2, true);
 }
 
-void TdlgSquawk::postSquawk()
-{
-    m_ops.SetStickyEdit(modeTable(), false);
-    m_table->post();
-}
-
-void TdlgSquawk::cancelSquawk()
-{
-    if (!ConfirmCancelChanges())
-        return;
-    m_ops.SetStickyEdit(modeTable(), false);
-    m_table->cancel();
-}
-
 void TdlgSquawk::reject()
 {
-    if (m_table && m_table->isEditing()) {
-        if (!ConfirmCancelChanges() || !guarded([this] {
-                m_ops.SetStickyEdit(modeTable(), false);
-                m_table->cancel();
-            }))
-            return;
-        m_cancelling = true;
-    }
-    QDialog::reject();
+    if (!m_editing || m_editing->drop())
+        QDialog::reject();
 }
 
 void TdlgSquawk::done(int result)
 {
-    if (m_table && !m_cancelling) {
-        for (ui::DBEdit* typed : findChildren<ui::DBEdit*>())
-            typed->commit();
-        m_ops.SetStickyEdit(modeTable(), false);
-        // A post that fails keeps the dialog open with the squawk in edit.
-        if (!guarded([this] {
-                if (m_table->isEditing())
-                    m_table->post();
-            }))
-            return;
-    }
-    QDialog::done(result);
+    if (!m_editing || m_editing->keep(*this))
+        QDialog::done(result);
 }
 
 } // namespace wg

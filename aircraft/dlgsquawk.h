@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -19,6 +20,7 @@ class DBNavigator;
 
 namespace wg {
 
+class RecordEditing;
 class TdmOps;
 
 // "Squawk Record": one squawk of the table it is given, the aircraft's squawk log, the
@@ -35,12 +37,9 @@ public:
     void Initialize(db::Table& table, bool readOnly, const QString& tailNumber, std::function<void()> insert);
 
     bool flightMode() const { return m_flightMode; }
-    // The navigator's commands.
-    void editSquawk();
+    // The navigator's own commands; edit, post and cancel are the shared ones.
     void insertSquawk();
     void deleteSquawk();
-    void postSquawk();
-    void cancelSquawk();
 
     ui::DBNavigator* navigator() const { return m_navigator; }
 
@@ -50,9 +49,9 @@ public:
     void done(int result) override;
 
 private:
-    // The mode's table: the flight's squawks in flight mode, else the aircraft's.
-    db::Table& modeTable() const;
     void refuseWhenReadOnly() const;
+    // Edit: not in a read-only list, nor a flight's squawk once posted, and with the right.
+    bool mayEdit() const;
     bool posted() const;
     void followState();
 
@@ -65,7 +64,7 @@ private:
     QLabel* m_number = nullptr;
     ui::DBNavigator* m_navigator = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_cancelling = false;
+    std::unique_ptr<RecordEditing> m_editing;
 };
 
 } // namespace wg

@@ -5,6 +5,7 @@
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
+#include "datacore/recordediting.h"
 #include "datacore/lookuptable.h"
 #include "datacore/pilotlogrules.h"
 #include "datacore/rightchecks.h"
@@ -89,6 +90,7 @@ TdlgPltLeg::TdlgPltLeg(TdmOps& ops, AirportRules& airports, AircraftRules& aircr
     : QDialog(parent)
     , m_ops(ops)
     , m_aircraftRules(aircraft)
+    , m_editing(ops, ops.table(QStringLiteral("tblPilotLog")))
     , m_missingAirport(std::make_unique<MissingAirport>(ops, airports))
     , m_initial(ops.LogbookTag() == TLogbookTag::ltInitial)
 {
@@ -297,12 +299,9 @@ TdlgPltLeg::TdlgPltLeg(TdmOps& ops, AirportRules& airports, AircraftRules& aircr
     m_navigator->setVisibleButtons({ui::DBNavigator::Prior, ui::DBNavigator::Next, ui::DBNavigator::Insert,
                                     ui::DBNavigator::Delete, ui::DBNavigator::Edit, ui::DBNavigator::Post,
                                     ui::DBNavigator::Cancel, ui::DBNavigator::Who});
-    m_navigator->onEdit = [this] { editEntry(); };
+    m_editing.wire(*m_navigator, [this] { return CanModifyPilot(m_ops); });
     m_navigator->onInsert = [this] { insertEntry(); };
     m_navigator->onDelete = [this] { deleteEntry(); };
-    m_navigator->onPost = [this] { postEntry(); };
-    m_navigator->onCancel = [this] { cancelEntry(); };
-    m_navigator->onWho = [&log] { ShowModifiedBy(&log); };
     m_navigator->addRecordKeys(this);
     bottom->addWidget(m_navigator);
     bottom->addStretch(1);
@@ -343,13 +342,6 @@ void TdlgPltLeg::followState()
     m_cancel->setEnabled(m_ops.table(QStringLiteral("tblPilotLog")).state() == db::Table::State::Insert);
 }
 
-void TdlgPltLeg::editEntry()
-{
-    db::Table& log = m_ops.table(QStringLiteral("tblPilotLog"));
-    if (CanModifyPilot(m_ops) && EditWithRetry(log, 2, true))
-        m_ops.SetStickyEdit(log, true);
-}
-
 void TdlgPltLeg::insertEntry()
 {
     if (!CanModifyPilot(m_ops))
@@ -371,22 +363,6 @@ void TdlgPltLeg::deleteEntry()
     db::Table& log = m_ops.table(QStringLiteral("tblPilotLog"));
     if (!log.isEmpty() && CanModifyPilot(m_ops) && ConfirmErase(tr("the selected logbook record"), false))
         DeleteWithRetry(log, 2, true);
-}
-
-void TdlgPltLeg::postEntry()
-{
-    db::Table& log = m_ops.table(QStringLiteral("tblPilotLog"));
-    m_ops.SetStickyEdit(log, false);
-    log.post();
-}
-
-void TdlgPltLeg::cancelEntry()
-{
-    db::Table& log = m_ops.table(QStringLiteral("tblPilotLog"));
-    if (!ConfirmCancelChanges())
-        return;
-    m_ops.SetStickyEdit(log, false);
-    log.cancel();
 }
 
 bool TdlgPltLeg::hoursKey(ui::DBEdit& edit, QKeyEvent* key)
@@ -468,33 +444,14 @@ QVariant TdlgPltLeg::addAircraft(const QString& tail)
 
 void TdlgPltLeg::reject()
 {
-    db::Table& log = m_ops.table(QStringLiteral("tblPilotLog"));
-    if (log.isEditing()) {
-        if (!ConfirmCancelChanges() || !guarded([&] {
-                m_ops.SetStickyEdit(log, false);
-                log.cancel();
-            }))
-            return;
-        m_cancelling = true;
-    }
-    QDialog::reject();
+    if (m_editing.drop())
+        QDialog::reject();
 }
 
 void TdlgPltLeg::done(int result)
 {
-    db::Table& log = m_ops.table(QStringLiteral("tblPilotLog"));
-    if (!m_cancelling) {
-        for (ui::DBEdit* typed : findChildren<ui::DBEdit*>())
-            typed->commit();
-        // A post that fails keeps the dialog open with the entry in edit, to retry or cancel.
-        if (!guarded([&] {
-                if (log.isEditing()) {
-                    m_ops.SetStickyEdit(log, false);
-                    log.post();
-                }
-            }))
-            return;
-    }
+    if (!m_editing.keep(*this))
+        return;
     QObject::disconnect(m_stateHook);
     QDialog::done(result);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datacore/recordediting.h"
 #include "platform/ui/idleclose.h"
 
 #include <QDialog>
@@ -34,14 +35,10 @@ public:
     TdlgPltLeg(TdmOps& ops, AirportRules& airports, AircraftRules& aircraft, QWidget* parent = nullptr);
     ~TdlgPltLeg() override;
 
-    // The navigator's commands.
-    void editEntry();
+    // The navigator's own commands; edit, post and cancel are the shared ones.
     void insertEntry();
     void deleteEntry();
-    void postEntry();
-    void cancelEntry();
 
-    // Whether the dialog shows initialization records (totals without times or places).
     ui::DBEdit* edit(const QString& field) const;
     ui::DBNavigator* navigator() const { return m_navigator; }
 
@@ -63,6 +60,7 @@ private:
 
     TdmOps& m_ops;
     AircraftRules& m_aircraftRules;
+    RecordEditing m_editing;
     std::unique_ptr<MissingAirport> m_missingAirport;
     db::Table* m_aircraftLookup = nullptr;
     db::Table* m_delayLookup = nullptr;
@@ -70,7 +68,6 @@ private:
     QPushButton* m_cancel = nullptr;
     QMetaObject::Connection m_stateHook;
     bool m_initial = false;
-    bool m_cancelling = false;
 };
 
 } // namespace wg

@@ -4,6 +4,7 @@
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
+#include "datacore/recordediting.h"
 #include "datacore/rightchecks.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/guarded.h"
@@ -31,10 +32,10 @@ Tdlgshift::Tdlgshift(TdmOps& ops, ShiftRules& rules, QWidget* parent)
     : QDialog(parent)
     , m_ops(ops)
     , m_rules(rules)
+    , m_editing(ops, ops.table(QStringLiteral("tblShiftLog")))
 {
     setObjectName(QStringLiteral("dlgShift"));
     db::DataSource* source = &ops.source(QStringLiteral("dtsShiftLog"));
-    db::Table& shifts = ops.table(QStringLiteral("tblShiftLog"));
     const auto field = [this, source](QLatin1StringView name, const QString& hint) {
         ui::DBEdit* e = name == On_Date || name == Off_Date   ? new ui::DBDateEdit(this)
                         : name == On_Time || name == Off_Time ? static_cast<ui::DBEdit*>(new ui::DBTimeEdit(this))
@@ -91,12 +92,9 @@ Tdlgshift::Tdlgshift(TdmOps& ops, ShiftRules& rules, QWidget* parent)
     m_navigator->setVisibleButtons({ui::DBNavigator::Prior, ui::DBNavigator::Next, ui::DBNavigator::Insert,
                                     ui::DBNavigator::Delete, ui::DBNavigator::Edit, ui::DBNavigator::Post,
                                     ui::DBNavigator::Cancel, ui::DBNavigator::Who});
-    m_navigator->onEdit = [this] { editShift(); };
+    m_editing.wire(*m_navigator, [this] { return CanModifyPilot(m_ops); });
     m_navigator->onInsert = [this] { insertShift(); };
     m_navigator->onDelete = [this] { deleteShift(); };
-    m_navigator->onPost = [this] { postShift(); };
-    m_navigator->onCancel = [this] { cancelShift(); };
-    m_navigator->onWho = [&shifts] { ShowModifiedBy(&shifts); };
     m_navigator->addRecordKeys(this);
     bottom->addWidget(m_navigator);
     bottom->addStretch(1);
@@ -132,13 +130,6 @@ void Tdlgshift::followState()
     m_cancel->setEnabled(m_ops.table(QStringLiteral("tblShiftLog")).state() == db::Table::State::Insert);
 }
 
-void Tdlgshift::editShift()
-{
-    db::Table& shifts = m_ops.table(QStringLiteral("tblShiftLog"));
-    if (CanModifyPilot(m_ops) && EditWithRetry(shifts, 2, true))
-        m_ops.SetStickyEdit(shifts, true);
-}
-
 void Tdlgshift::insertShift()
 {
     if (CanModifyPilot(m_ops))
@@ -152,52 +143,16 @@ void Tdlgshift::deleteShift()
         DeleteWithRetry(shifts, 2, true);
 }
 
-void Tdlgshift::postShift()
-{
-    db::Table& shifts = m_ops.table(QStringLiteral("tblShiftLog"));
-    m_ops.SetStickyEdit(shifts, false);
-    shifts.post();
-}
-
-void Tdlgshift::cancelShift()
-{
-    db::Table& shifts = m_ops.table(QStringLiteral("tblShiftLog"));
-    if (!ConfirmCancelChanges())
-        return;
-    m_ops.SetStickyEdit(shifts, false);
-    shifts.cancel();
-}
-
 void Tdlgshift::reject()
 {
-    db::Table& shifts = m_ops.table(QStringLiteral("tblShiftLog"));
-    if (shifts.isEditing()) {
-        if (!ConfirmCancelChanges() || !guarded([&] {
-                m_ops.SetStickyEdit(shifts, false);
-                shifts.cancel();
-            }))
-            return;
-        m_cancelling = true;
-    }
-    QDialog::reject();
+    if (m_editing.drop())
+        QDialog::reject();
 }
 
 void Tdlgshift::done(int result)
 {
-    db::Table& shifts = m_ops.table(QStringLiteral("tblShiftLog"));
-    if (!m_cancelling) {
-        for (ui::DBEdit* typed : findChildren<ui::DBEdit*>())
-            typed->commit();
-        // A post that fails keeps the dialog open with the shift in edit.
-        if (!guarded([&] {
-                if (shifts.isEditing()) {
-                    m_ops.SetStickyEdit(shifts, false);
-                    shifts.post();
-                }
-            }))
-            return;
-    }
-    QDialog::done(result);
+    if (m_editing.keep(*this))
+        QDialog::done(result);
 }
 
 } // namespace wg

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datacore/recordediting.h"
 #include "platform/ui/idleclose.h"
 
 #include <QDialog>
@@ -30,12 +31,9 @@ public:
     // Shows the dialog modally in a mode; the caller has placed or made the shift.
     int Execute(Mode mode);
 
-    // The navigator's commands.
-    void editShift();
+    // The navigator's own commands; edit, post and cancel are the shared ones.
     void insertShift();
     void deleteShift();
-    void postShift();
-    void cancelShift();
 
     ui::DBEdit* edit(const QString& field) const;
     ui::DBNavigator* navigator() const { return m_navigator; }
@@ -50,9 +48,9 @@ private:
 
     TdmOps& m_ops;
     ShiftRules& m_rules;
+    RecordEditing m_editing;
     ui::DBNavigator* m_navigator = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_cancelling = false;
 };
 
 } // namespace wg

@@ -194,7 +194,7 @@ TEST_P(LogbookDialog, ANewEntryTakesTheDateOfTheLastEntryOrNone)
         EXPECT_EQ(dialog->edit(QStringLiteral("Dep_Date"))->text().isEmpty(), !date.isValid());
         EXPECT_TRUE(cancel->isEnabled());
         dialogs.answerYesNo(true);
-        dialog->cancelEntry();
+        dialog->navigator()->button(ui::DBNavigator::Cancel)->click();
         EXPECT_EQ(log().state(), Table::State::Browse);
     }
     EXPECT_EQ(dialogs.texts(), QStringList(2, QStringLiteral("Cancel changes?")));
@@ -240,7 +240,7 @@ TEST_P(LogbookDialog, KeysStepCountsAndDatesAndFillTheHours)
     QTest::keyClick(dialog->edit(QStringLiteral("IFR_Hrs")), Qt::Key_Plus, ctrlKeypad);
     EXPECT_DOUBLE_EQ(hours("IFR_Hrs"), 1.5);
     dialogs.answerYesNo(true);
-    dialog->cancelEntry();
+    dialog->navigator()->button(ui::DBNavigator::Cancel)->click();
 }
 
 TEST_P(LogbookDialog, AnUnknownTailIsAddedAsANewAircraft)
@@ -296,10 +296,10 @@ TEST_P(LogbookDialog, AUserWhoMayModifyOnlyHimselfIsRefusedOnAnotherPilotsLogboo
     EXPECT_EQ(storedEntries(), 2);
 
     ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
-    dialog->editEntry();
+    dialog->navigator()->button(ui::DBNavigator::Edit)->click();
     EXPECT_EQ(log().state(), Table::State::Edit) << "his own logbook he may change";
     EXPECT_EQ(dialogs.texts().size(), 3);
-    dialog->postEntry();
+    dialog->navigator()->button(ui::DBNavigator::Post)->click();
 }
 
 TEST_P(LogbookDialog, EscAsksBeforeDroppingANewEntry)
