@@ -15,6 +15,7 @@
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
 #include "datacore/lookuptable.h"
+#include "datacore/recordediting.h"
 #include "datacore/rightchecks.h"
 #include "platform/db/datasource.h"
 #include "platform/db/table.h"
@@ -37,7 +38,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -64,6 +64,7 @@ TfrmAircraft::TfrmAircraft(TdmOps& ops, const AircraftSubsystem& rules, QWidget*
     : QDialog(parent)
     , m_ops(ops)
     , m_rules(rules)
+    , m_editing(ops, ops.table(QStringLiteral("tblAircraft")))
 {
     setObjectName(QStringLiteral("frmAircraft"));
     setWindowTitle(tr("Aircraft Record"));
@@ -150,26 +151,10 @@ QWidget* TfrmAircraft::buildAircraftPanel()
                                     ui::DBNavigator::Edit, ui::DBNavigator::Post, ui::DBNavigator::Cancel,
                                     ui::DBNavigator::Refresh, ui::DBNavigator::SetBookmark,
                                     ui::DBNavigator::GotoBookmark, ui::DBNavigator::Who});
+    m_editing.wire(*m_navigator, [this] { return mayEditAircraft(); });
     m_navigator->onInsert = [this] { newAircraft(); };
-    m_navigator->onEdit = [this] { editAircraft(); };
     m_navigator->onDelete = [this] { deleteAircraft(); };
-    m_navigator->onPost = [this, &aircraft] {
-        m_ops.SetStickyEdit(aircraft, false);
-        aircraft.post();
-    };
-    m_navigator->onCancel = [this, &aircraft] {
-        if (!ConfirmCancelChanges())
-            return;
-        m_ops.SetStickyEdit(aircraft, false);
-        aircraft.cancel();
-    };
-    m_navigator->onWho = [&aircraft] { ShowModifiedBy(&aircraft); };
     m_navigator->addRecordKeys(this);
-    for (const auto& [key, button] : {std::pair{Qt::CTRL | Qt::Key_Home, ui::DBNavigator::First},
-                                      std::pair{Qt::CTRL | Qt::Key_End, ui::DBNavigator::Last}}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, button = button] { m_navigator->button(button)->click(); });
-    }
     bar->addWidget(m_navigator);
     bar->addStretch(1);
     m_locate = new QPushButton(tr("Locate"), panel);
@@ -535,18 +520,16 @@ void TfrmAircraft::newAircraft()
     aircraft.field(AIRCRAFT::Status)->setValue(0);
     aircraft.field(AIRCRAFT::Rating_Req)->setValue(true);
     aircraft.post();
-    editAircraft();
+    m_editing.edit([this] { return mayEditAircraft(); });
 }
 
-void TfrmAircraft::editAircraft()
+bool TfrmAircraft::mayEditAircraft()
 {
     if (!CheckRight(m_ops, Right::AIMod))
-        return;
+        return false;
     if (!hasAircraft())
         throw db::RuleError(tr("Please add an aircraft record."));
-    db::Table& aircraft = m_ops.table(QStringLiteral("tblAircraft"));
-    if (EditWithRetry(aircraft, 2, true))
-        m_ops.SetStickyEdit(aircraft, true);
+    return true;
 }
 
 void TfrmAircraft::deleteAircraft()

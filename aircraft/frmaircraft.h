@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datacore/recordediting.h"
 #include "platform/ui/idleclose.h"
 
 #include <QDialog>
@@ -36,7 +37,6 @@ public:
 
     // The aircraft commands.
     void newAircraft();
-    void editAircraft();
     void deleteAircraft();
     void locateAircraft();
     // The log page.
@@ -83,9 +83,12 @@ private:
     void showEngineColumns();
     void updateControls();
     bool hasAircraft() const;
+    // Edit needs the right and an aircraft.
+    bool mayEditAircraft();
 
     TdmOps& m_ops;
     const AircraftSubsystem& m_rules;
+    RecordEditing m_editing;
     ui::TIniOut* m_settings = nullptr;
     QList<db::Table*> m_lookups;
     ui::DBNavigator* m_navigator = nullptr;

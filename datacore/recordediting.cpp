@@ -26,7 +26,7 @@ void RecordEditing::wire(ui::DBNavigator& navigator, std::function<bool()> mayEd
 
 void RecordEditing::edit(const std::function<bool()>& mayEdit)
 {
-    if (!m_table.isEmpty() && mayEdit() && EditWithRetry(m_table, 2, true))
+    if (mayEdit() && !m_table.isEmpty() && EditWithRetry(m_table, 2, true))
         m_ops.SetStickyEdit(m_table, true);
 }
 

@@ -14,6 +14,7 @@
 #include "datacore/lockretry.h"
 #include "datacore/options.h"
 #include "datacore/pilotlogrules.h"
+#include "datacore/recordediting.h"
 #include "datacore/rightchecks.h"
 #include "platform/db/datasource.h"
 #include "platform/db/table.h"
@@ -37,7 +38,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -170,26 +170,11 @@ QWidget* TfrmPilot::buildPilotPanel()
                                     ui::DBNavigator::Edit, ui::DBNavigator::Post, ui::DBNavigator::Cancel,
                                     ui::DBNavigator::Refresh, ui::DBNavigator::SetBookmark,
                                     ui::DBNavigator::GotoBookmark, ui::DBNavigator::Who});
+    m_editing.emplace_back(std::make_unique<RecordEditing>(m_ops, pilots));
+    m_editing.back()->wire(*m_navigator, [this] { return CanModifyPilot(m_ops); });
     m_navigator->onInsert = [this] { newPilot(); };
-    m_navigator->onEdit = [this] { editPilot(); };
     m_navigator->onDelete = [this] { deletePilot(); };
-    m_navigator->onPost = [this, &pilots] {
-        m_ops.SetStickyEdit(pilots, false);
-        pilots.post();
-    };
-    m_navigator->onCancel = [this, &pilots] {
-        if (!ConfirmCancelChanges())
-            return;
-        m_ops.SetStickyEdit(pilots, false);
-        pilots.cancel();
-    };
-    m_navigator->onWho = [&pilots] { ShowModifiedBy(&pilots); };
     m_navigator->addRecordKeys(this);
-    for (const auto& [key, button] : {std::pair{Qt::CTRL | Qt::Key_Home, ui::DBNavigator::First},
-                                      std::pair{Qt::CTRL | Qt::Key_End, ui::DBNavigator::Last}}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, button = button] { m_navigator->button(button)->click(); });
-    }
     bar->addWidget(m_navigator);
     bar->addStretch(1);
     const std::tuple<const char*, const char*, const char*, std::function<void()>> buttons[] = {
@@ -262,31 +247,15 @@ ui::DBNavigator* TfrmPilot::detailNavigator(QWidget* parent, const QString& tabl
                                   ui::DBNavigator::Last, ui::DBNavigator::Insert, ui::DBNavigator::Delete,
                                   ui::DBNavigator::Edit, ui::DBNavigator::Post, ui::DBNavigator::Cancel,
                                   ui::DBNavigator::Who});
+    m_editing.emplace_back(std::make_unique<RecordEditing>(m_ops, t));
+    m_editing.back()->wire(*navigator, [this] { return CanModifyPilot(m_ops); });
     navigator->onInsert = std::move(insert);
-    navigator->onEdit = [this, &t] { editDetail(t); };
     navigator->onDelete = [this, &t, erased] {
         if (!t.isEmpty() && CanModifyPilot(m_ops) && ConfirmErase(erased, false))
             DeleteWithRetry(t, 2, true);
     };
-    navigator->onPost = [this, &t] {
-        m_ops.SetStickyEdit(t, false);
-        t.post();
-    };
-    navigator->onCancel = [this, &t] {
-        if (!ConfirmCancelChanges())
-            return;
-        m_ops.SetStickyEdit(t, false);
-        t.cancel();
-    };
-    navigator->onWho = [&t] { ShowModifiedBy(&t); };
     m_detailNavigators << navigator;
     return navigator;
-}
-
-void TfrmPilot::editDetail(db::Table& table)
-{
-    if (!table.isEmpty() && CanModifyPilot(m_ops) && EditWithRetry(table, 2, true))
-        m_ops.SetStickyEdit(table, true);
 }
 
 QWidget* TfrmPilot::buildGeneralPage()
@@ -345,8 +314,9 @@ QWidget* TfrmPilot::buildGeneralPage()
 
     auto* rides = new QGroupBox(tr("Checkrides (except 293)"), page);
     auto* ridesLayout = new QVBoxLayout(rides);
-    ridesLayout->addWidget(detailNavigator(rides, QStringLiteral("ChkRides"), [this] { newCheckRide(); },
-                                           tr("the selected check ride record")));
+    ui::DBNavigator* ridesNavigator =
+        detailNavigator(rides, QStringLiteral("ChkRides"), [this] { newCheckRide(); }, tr("the selected check ride record"));
+    ridesLayout->addWidget(ridesNavigator);
     m_checkRideGrid = new ui::DBGrid(rides);
     m_checkRideGrid->setObjectName(QStringLiteral("grdChkRides"));
     m_checkRideGrid->setToolTip(tr("Enter general checkrides here."));
@@ -363,7 +333,7 @@ QWidget* TfrmPilot::buildGeneralPage()
                                  {Valid_Count, tr("Valid for"), 60},
                                  {Valid_DM, tr("Days/Months"), 80}});
     m_checkRideGrid->setEditing(true);
-    m_checkRideGrid->onEdit = [this] { editDetail(m_ops.table(QStringLiteral("tblChkRides"))); };
+    m_checkRideGrid->onEdit = ridesNavigator->onEdit;
     ridesLayout->addWidget(m_checkRideGrid, 1);
     layout->addWidget(rides, 1);
     return page;
@@ -446,7 +416,9 @@ QWidget* TfrmPilot::buildRatingsPage()
     auto* layout = new QVBoxLayout(page);
     auto* box = new QGroupBox(tr("Category && Type Ratings"), page);
     auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->addWidget(detailNavigator(box, QStringLiteral("Ratings"), [this] { newRating(); }, tr("the selected rating record")));
+    ui::DBNavigator* ratingsNavigator =
+        detailNavigator(box, QStringLiteral("Ratings"), [this] { newRating(); }, tr("the selected rating record"));
+    boxLayout->addWidget(ratingsNavigator);
     m_ratingsGrid = new ui::DBGrid(box);
     m_ratingsGrid->setObjectName(QStringLiteral("grdRatings"));
     m_ratingsGrid->setToolTip(tr("Enter type ratings and 293 checkrides here."));
@@ -468,7 +440,7 @@ QWidget* TfrmPilot::buildRatingsPage()
                                {Valid_Count, tr("Valid~For"), 50},
                                {Valid_DM, tr("Days/~Months"), 60}});
     m_ratingsGrid->setEditing(true);
-    m_ratingsGrid->onEdit = [this] { editDetail(m_ops.table(QStringLiteral("tblRatings"))); };
+    m_ratingsGrid->onEdit = ratingsNavigator->onEdit;
     boxLayout->addWidget(m_ratingsGrid, 1);
     layout->addWidget(box, 1);
     return page;
@@ -567,13 +539,6 @@ void TfrmPilot::newPilot()
     m_pages->setCurrentIndex(0);
     // The pilot just added may be completed by whoever added him.
     if (EditWithRetry(pilots, 2, true))
-        m_ops.SetStickyEdit(pilots, true);
-}
-
-void TfrmPilot::editPilot()
-{
-    db::Table& pilots = m_ops.table(QStringLiteral("tblPilots"));
-    if (hasPilot() && CanModifyPilot(m_ops) && EditWithRetry(pilots, 2, true))
         m_ops.SetStickyEdit(pilots, true);
 }
 

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <memory>
+#include <vector>
+
 class QPushButton;
 class QTabBar;
 class QTabWidget;
@@ -22,6 +25,7 @@ namespace wg {
 
 class AircraftRules;
 class AirportRules;
+class RecordEditing;
 struct PilotsSubsystem;
 class TdmOps;
 
@@ -49,7 +53,6 @@ public:
 
     // The pilot commands.
     void newPilot();
-    void editPilot();
     void deletePilot();
     // "Find Pilot": true when the user took a pilot.
     bool locatePilot();
@@ -87,8 +90,6 @@ private:
     // A page's navigator over one of the pilot's tables, its changes under CanModifyPilot.
     ui::DBNavigator* detailNavigator(QWidget* parent, const QString& table, std::function<void()> insert,
                                      const QString& erased);
-    // Edits a detail record as its edit button does.
-    void editDetail(db::Table& table);
     void runPendingClock();
     void pilotChanged();
     void paintMedicals();
@@ -102,6 +103,7 @@ private:
     ui::TIniOut* m_settings = nullptr;
     ui::DBNavigator* m_navigator = nullptr;
     QList<ui::DBNavigator*> m_detailNavigators;
+    std::vector<std::unique_ptr<RecordEditing>> m_editing; // the pilot's, then each page's
     QList<QPushButton*> m_pilotButtons; // enabled only on a pilot being browsed
     QTabWidget* m_pages = nullptr;
     QTabBar* m_logbookTabs = nullptr;

@@ -82,7 +82,8 @@ void DBNavigator::addRecordKeys(QWidget* window)
     const std::pair<QKeyCombination, std::function<Button()>> keys[] = {
         {Qt::CTRL | Qt::Key_Return, editOrPost},          {Qt::CTRL | Qt::Key_Enter, editOrPost},
         {Qt::CTRL | Qt::Key_PageUp, [] { return Prior; }}, {Qt::CTRL | Qt::Key_PageDown, [] { return Next; }},
-        {Qt::CTRL | Qt::Key_Insert, [] { return Insert; }}, {Qt::CTRL | Qt::Key_Delete, [] { return Delete; }}};
+        {Qt::CTRL | Qt::Key_Insert, [] { return Insert; }}, {Qt::CTRL | Qt::Key_Delete, [] { return Delete; }},
+        {Qt::CTRL | Qt::Key_Home, [] { return First; }},    {Qt::CTRL | Qt::Key_End, [] { return Last; }}};
     for (const auto& [key, button] : keys) {
         auto* shortcut = new QShortcut(QKeySequence(key), window);
         connect(shortcut, &QShortcut::activated, this, [this, button = button] {

@@ -25,7 +25,7 @@ public:
     void setVisibleButtons(const QList<Button>& buttons);
     QToolButton* button(Button which) const { return m_buttons.value(which); }
     // The Ctrl keys of the window work the navigator while it shows: Enter edits or posts,
-    // PgUp and PgDn move, Insert and Delete add and erase.
+    // PgUp, PgDn, Home and End move, Insert and Delete add and erase (each when its button shows).
     void addRecordKeys(QWidget* window);
 
     std::function<void()> onInsert, onDelete, onEdit, onPost, onCancel, onWho;

@@ -209,8 +209,9 @@ TEST_P(AircraftWindow, TheDueVorCheckAndTheLatestEntryShowOnEveryAircraft)
         const QPalette vor = window.edit(QStringLiteral("VC_Due"))->palette();
         EXPECT_EQ(vor.color(QPalette::Base), onA1 ? QColor(Qt::red) : ui::readOnlyColour()) << "checked 31 days ago";
         EXPECT_EQ(vor.color(QPalette::Text), onA1 ? QColor(Qt::white) : QColor(Qt::black));
-        if (onA1)
+        if (onA1) {
             EXPECT_EQ(ops->table(QStringLiteral("tblAcftLog")).field(QStringLiteral("Date"))->asDate(), QDate(2024, 4, 20));
+        }
     }
     window.done(QDialog::Accepted);
 }

@@ -197,12 +197,13 @@ TEST_P(PilotWindow, AUserMayChangeOnlyHisOwnRecordWithModifySelf)
     TfrmPilot window(*ops, *windowRules);
     window.show();
     ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
-    window.editPilot();
+    ui::DBNavigator* navigator = window.findChild<ui::DBNavigator*>(QStringLiteral("navPilots"));
+    navigator->button(ui::DBNavigator::Edit)->click();
     EXPECT_TRUE(pilots().isEditing()) << "his own record";
     pilots().post();
     ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P2")));
     dialogs.clear();
-    window.editPilot();
+    navigator->button(ui::DBNavigator::Edit)->click();
     EXPECT_FALSE(pilots().isEditing());
     EXPECT_EQ(dialogs.texts(), QStringList{kNoPermission});
     window.done(QDialog::Accepted);
