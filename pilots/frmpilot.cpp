@@ -12,6 +12,7 @@
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
+#include "datacore/lookuptable.h"
 #include "datacore/options.h"
 #include "datacore/pilotlogrules.h"
 #include "datacore/recordediting.h"
@@ -51,6 +52,28 @@ using namespace tbl;
 namespace {
 constexpr int kHelpContext = 1044;
 const QString kSection = QStringLiteral("frmPilot");
+
+// The records of a list as pick-list choices: shown by code and description, storing the code.
+QList<std::pair<QString, QVariant>> ListChoices(TdmOps& ops, QLatin1StringView table, QLatin1StringView index,
+                                                QLatin1StringView key, const QStringList& shown, bool optional = false)
+{
+    QList<std::pair<QString, QVariant>> choices;
+    if (optional)
+        choices.append({QString(), QVariant()});
+    std::unique_ptr<db::Table> list(OpenLookupTable(ops.adcOps(), table, index, shown, nullptr));
+    for (list->first(); !list->eof(); list->next())
+        choices.append({list->field(kLookupShown)->asString(), list->field(key)->value()});
+    return choices;
+}
+
+// The unit of a validity period.
+const QList<std::pair<QString, QVariant>>& UnitChoices()
+{
+    static const QList<std::pair<QString, QVariant>> units{{QObject::tr("n/a"), QVariant()},
+                                                           {QObject::tr("Days"), QStringLiteral("D")},
+                                                           {QObject::tr("Months"), QStringLiteral("M")}};
+    return units;
+}
 
 // The colours of a due date: aqua when empty or not yet due, yellow in its month of grace,
 // red past it.
@@ -331,7 +354,7 @@ QWidget* TfrmPilot::buildGeneralPage()
                                  {Check_Date, tr("Last Check"), 85},
                                  {Check_Due, tr("Next Due"), 85, Qt::AlignLeft | Qt::AlignVCenter, true},
                                  {Valid_Count, tr("Valid for"), 60},
-                                 {Valid_DM, tr("Days/Months"), 80}});
+                                 {Valid_DM, tr("Days/Months"), 80, Qt::AlignLeft | Qt::AlignVCenter, false, UnitChoices()}});
     m_checkRideGrid->setEditing(true);
     m_checkRideGrid->onEdit = ridesNavigator->onEdit;
     ridesLayout->addWidget(m_checkRideGrid, 1);
@@ -428,9 +451,16 @@ QWidget* TfrmPilot::buildRatingsPage()
                                                                                    : ui::CellColours();
     });
     using namespace RATINGS;
-    m_ratingsGrid->setColumns({{Category, tr("Cat"), 40},
-                               {Class, tr("Class"), 45},
-                               {Type, tr("Type"), 80},
+    // Category, class and type are picked from their lists; nothing else is taken.
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+    m_ratingsGrid->setColumns({{Category, tr("Cat"), 40, left, false,
+                                ListChoices(m_ops, CATEGORY::TableName, CATEGORY::Tag_PRIMARY, CATEGORY::Category,
+                                            {CATEGORY::Category, CATEGORY::Description})},
+                               {Class, tr("Class"), 45, left, false,
+                                ListChoices(m_ops, CLASS::TableName, CLASS::Tag_PRIMARY, CLASS::Class, {CLASS::Class, CLASS::Description})},
+                               {Type, tr("Type"), 80, left, false,
+                                ListChoices(m_ops, TYPES::TableName, TYPES::Tag_BYACFT_TYPE, TYPES::Acft_Type,
+                                            {TYPES::Acft_Type, TYPES::Manufacturer, TYPES::Model}, true)},
                                {Issue_Date, tr("Date~Issued"), 80},
                                {Check_Date_B, tr("Last 293~Chk Ride"), 80},
                                {Check_Date_A1, tr("Last 293~Test (1)"), 80},
@@ -438,7 +468,7 @@ QWidget* TfrmPilot::buildRatingsPage()
                                {Check_Date_A48, tr("Last 293~Test (4-8)"), 80},
                                {Check_Due, tr("Next 293~Check Due"), 85, Qt::AlignLeft | Qt::AlignVCenter, true},
                                {Valid_Count, tr("Valid~For"), 50},
-                               {Valid_DM, tr("Days/~Months"), 60}});
+                               {Valid_DM, tr("Days/~Months"), 60, left, false, UnitChoices()}});
     m_ratingsGrid->setEditing(true);
     m_ratingsGrid->onEdit = ratingsNavigator->onEdit;
     boxLayout->addWidget(m_ratingsGrid, 1);

@@ -6,6 +6,7 @@
 #include "platform/dialogs/guarded.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleValidator>
 #include <QFont>
 #include <QHeaderView>
@@ -253,7 +254,13 @@ public:
         if (!f)
             return nullptr;
         QWidget* editor = nullptr;
-        if (db::valueKind(f->type()) == db::ValueKind::Logical) {
+        const GridColumn& column = m_grid->m_model->columns()[index.column()];
+        if (!column.choices.isEmpty()) {
+            auto* list = new QComboBox(parent);
+            for (const auto& [text, value] : column.choices)
+                list->addItem(text, value);
+            editor = list;
+        } else if (db::valueKind(f->type()) == db::ValueKind::Logical) {
             auto* box = new QCheckBox(parent);
             box->setAutoFillBackground(true);
             editor = box;
@@ -294,6 +301,12 @@ public:
             return;
         if (auto* box = qobject_cast<QCheckBox*>(editor)) {
             box->setChecked(f->asBoolean());
+        } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
+            int at = -1;
+            for (int i = 0; i < list->count(); ++i)
+                if (f->normalized(list->itemData(i)) == f->value())
+                    at = i;
+            list->setCurrentIndex(at);
         } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified()) {
             // Typing in progress is never overwritten by the record's own changes.
             line->setText(typedText(*f));
@@ -310,6 +323,10 @@ public:
             if (!f->isNull() && f->asBoolean() == box->isChecked())
                 return;
             value = box->isChecked();
+        } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
+            if (list->currentIndex() < 0 || f->normalized(list->currentData()) == f->value())
+                return;
+            value = list->currentData();
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             if (!line->isModified())
                 return;

@@ -17,6 +17,8 @@ struct GridColumn {
     int width = 0;   // pixels; 0 = fit
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool readOnly = false; // shown, never typed into
+    // A pick list: each text shown with the value it stores; nothing else can be entered.
+    QList<std::pair<QString, QVariant>> choices = {};
 };
 
 // Colours of one cell, decided by the window for the record the row shows.

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBitArray>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -211,11 +212,22 @@ TEST_P(PilotWindow, AUserMayChangeOnlyHisOwnRecordWithModifySelf)
 
 TEST_P(PilotWindow, A293CheckTypedInTheRatingsGridFallsDue)
 {
+    addRow("TYPES", {{QStringLiteral("Acft_Type"), QStringLiteral("C208")}, {QStringLiteral("Model"), QStringLiteral("Caravan")}});
     TfrmPilot window(*ops, *windowRules);
     window.show();
     ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
     window.newRating();
     Table& ratings = ops->table(QStringLiteral("tblRatings"));
+    // The type is picked from the list of types.
+    ui::DBGrid* types = window.ratingsGrid();
+    const QModelIndex typeCell = types->model()->index(0, 2);
+    types->setCurrentIndex(typeCell);
+    static_cast<QAbstractItemView*>(types)->edit(typeCell);
+    auto* list = types->findChild<QComboBox*>();
+    ASSERT_NE(list, nullptr);
+    list->setCurrentIndex(list->findData(QStringLiteral("C208")));
+    ASSERT_TRUE(types->commitEditor());
+    EXPECT_EQ(ratings.field(QStringLiteral("Type"))->asString(), QStringLiteral("C208"));
     ratings.field(QStringLiteral("Valid_Count"))->setValue(12);
     ratings.field(QStringLiteral("Valid_DM"))->setValue(QStringLiteral("M"));
     // The check ride and the three tests, typed into their columns as a user does.
