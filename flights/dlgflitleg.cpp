@@ -8,6 +8,7 @@
 #include "lists/missingairport.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
+#include "datacore/loggedhourskey.h"
 #include "datacore/lockretry.h"
 #include "datacore/rightchecks.h"
 #include "platform/dialogs/dialogs.h"
@@ -88,7 +89,7 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightWindowRules& rules, QWidget* p
         auto* e = field(line, name, name == Dep_Date ? 95 : 60);
         if (name == From || name == To) {
             e->setUpperCase(true);
-            e->onAccept = [this](QVariant& value) { return acceptAirport(value); };
+            e->onAccept = [this](QVariant& value) { return m_missingAirport->accept(value, this); };
         }
         lineGrid->addWidget(e, 1, column++);
     }
@@ -163,7 +164,7 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightWindowRules& rules, QWidget* p
             const QString name = QString::fromLatin1(prefix) + QLatin1String(suffix);
             auto* e = field(crew, QLatin1StringView(name.toLatin1()), 45);
             if (QByteArray(suffix).endsWith("_Hrs"))
-                e->onKey = [this, e](QKeyEvent* key) { return crewHoursKey(*e, key); };
+                e->onKey = [this, e](QKeyEvent* key) { return LoggedHoursKey(m_ops, *e, key); };
             crewGrid->addWidget(e, row, column++);
         }
         for (const char* flag : {"Training", "NotFlying"}) {
@@ -321,23 +322,6 @@ namespace {
 bool keypad(const QKeyEvent* key, int which) { return (key->modifiers() & Qt::KeypadModifier) && key->key() == which; }
 } // namespace
 
-bool TdlgFlitLeg::crewHoursKey(ui::DBEdit& edit, QKeyEvent* key)
-{
-    const bool plus = keypad(key, Qt::Key_Plus);
-    const bool minus = keypad(key, Qt::Key_Minus);
-    if (!plus && !minus)
-        return key->text() == QLatin1String("+") || key->text() == QLatin1String("-"); // typed signs are swallowed
-    db::Table& legs = m_ops.table(QStringLiteral("tblFltLeg"));
-    db::Field* field = edit.link().field();
-    if (!legs.isEditing() || field->isReadOnly() || !edit.commit())
-        return true;
-    if (key->modifiers() & Qt::ControlModifier)
-        field->setValue(plus ? legs.field(Block_Time)->value() : QVariant(0.0));
-    else
-        m_ops.IncDecField(*field, plus ? 1 : -1, StepControl::DataEdit);
-    return true;
-}
-
 bool TdlgFlitLeg::hobbsStartKey(ui::DBEdit& edit, QKeyEvent* key)
 {
     const bool plus = keypad(key, Qt::Key_Plus);
@@ -471,22 +455,6 @@ void TdlgFlitLeg::openDuty()
     TdlgFltDuty duty(m_ops, this);
     m_duty = &duty;
     duty.exec();
-}
-
-bool TdlgFlitLeg::acceptAirport(QVariant& value)
-{
-    const QString id = value.toString();
-    if (id.isEmpty() || m_missingAirport->listed(id))
-        return true;
-    // A save nobody is watching (inactivity) asks nothing: the typed airport waits.
-    if (m_ops.AutoPosting || m_ops.CodeUpdate)
-        return false;
-    dialogs().beep();
-    const QString kept = m_missingAirport->add(id, this);
-    if (kept.isEmpty())
-        return false;
-    value = kept;
-    return true;
 }
 
 void TdlgFlitLeg::CloseForIdle()

@@ -60,11 +60,6 @@ private:
     bool startValueDrag(ui::DBEdit& edit);
     bool acceptsValue(ui::DBEdit& edit, const QMimeData* data) const;
     void dropValue(ui::DBEdit& edit, const QMimeData* data);
-    // Keypad + and - step a crew member's hours; with Ctrl they fill the block time or 0.
-    bool crewHoursKey(ui::DBEdit& edit, QKeyEvent* key);
-    // A departure or arrival airport missing from the list is added through the airport
-    // dialog; dropping it there refuses the value.
-    bool acceptAirport(QVariant& value);
     // Keypad + and - step the starting Hobbs; Ctrl and + take the last leg's ending reading.
     bool hobbsStartKey(ui::DBEdit& edit, QKeyEvent* key);
 

@@ -6,6 +6,7 @@
 #include "datacore/rightchecks.h"
 #include "schema/tables.h"
 #include "platform/db/table.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/guarded.h"
 
 namespace wg {
@@ -22,6 +23,21 @@ bool MissingAirport::listed(const QString& id) const
     airports.setIndexName(tbl::AIRPORTS::Tag_ByID);
     airports.open();
     return airports.findKey({id.toUpper()});
+}
+
+bool MissingAirport::accept(QVariant& value, QWidget* parent)
+{
+    const QString id = value.toString();
+    if (id.isEmpty() || listed(id))
+        return true;
+    if (m_ops.AutoPosting || m_ops.CodeUpdate)
+        return false;
+    dialogs().beep();
+    const QString kept = add(id, parent);
+    if (kept.isEmpty())
+        return false;
+    value = kept;
+    return true;
 }
 
 QString MissingAirport::add(const QString& id, QWidget* parent)

@@ -22,6 +22,10 @@ public:
     // The identifier of the airport kept (the dialog may have corrected it); empty when the
     // user dropped it or may not add airports.
     QString add(const QString& id, QWidget* parent);
+    // The check of an airport typed into an edit (DBEdit::onAccept): a listed one passes, a
+    // missing one is offered for adding with a beep and takes the identifier kept. A save nobody
+    // watches (inactivity) asks nothing and refuses it for now.
+    bool accept(QVariant& value, QWidget* parent);
 
 private:
     TdmOps& m_ops;

@@ -4,6 +4,7 @@
 #include "aircraft/dlgaircraft.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
+#include "datacore/loggedhourskey.h"
 #include "datacore/lockretry.h"
 #include "datacore/recordediting.h"
 #include "datacore/lookuptable.h"
@@ -36,8 +37,6 @@ using namespace tbl::PILOTLOG;
 
 namespace {
 constexpr int kHelpContext = 1037;
-
-bool keypad(const QKeyEvent* key, int which) { return (key->modifiers() & Qt::KeypadModifier) && key->key() == which; }
 
 // The aircraft of an entry typed by its tail number: the edit shows the tail the entry's
 // aircraft number looks up and stores the number of the tail typed (the window finds it).
@@ -178,7 +177,7 @@ TdlgPltLeg::TdlgPltLeg(TdmOps& ops, AirportRules& airports, AircraftRules& aircr
         ui::DBEdit* e = field(route, name, hint, steps, name == Flight_No ? 80 : 55);
         if (name == From || name == To) {
             e->setUpperCase(true);
-            e->onAccept = [this](QVariant& value) { return acceptAirport(value); };
+            e->onAccept = [this](QVariant& value) { return m_missingAirport->accept(value, this); };
         }
         routeGrid->addWidget(e, 1, column++);
     }
@@ -256,7 +255,7 @@ TdlgPltLeg::TdlgPltLeg(TdmOps& ops, AirportRules& airports, AircraftRules& aircr
     for (const auto& [label, hours, takeoffs, landings] : periods) {
         flyingGrid->addWidget(new QLabel(tr(label), flying), row, 0);
         ui::DBEdit* h = field(flying, hours, QString(), false);
-        h->onKey = [this, h](QKeyEvent* key) { return hoursKey(*h, key); };
+        h->onKey = [this, h](QKeyEvent* key) { return LoggedHoursKey(m_ops, *h, key); };
         flyingGrid->addWidget(h, row, 1);
         flyingGrid->addWidget(field(flying, takeoffs, QString(), true, 40), row, 2);
         flyingGrid->addWidget(field(flying, landings, QString(), true, 40), row, 3);
@@ -264,7 +263,7 @@ TdlgPltLeg::TdlgPltLeg(TdmOps& ops, AirportRules& airports, AircraftRules& aircr
     }
     flyingGrid->addWidget(new QLabel(tr("IFR"), flying), 0, 4);
     ui::DBEdit* ifr = field(flying, IFR_Hrs, QString(), false);
-    ifr->onKey = [this, ifr](QKeyEvent* key) { return hoursKey(*ifr, key); };
+    ifr->onKey = [this, ifr](QKeyEvent* key) { return LoggedHoursKey(m_ops, *ifr, key); };
     flyingGrid->addWidget(ifr, 1, 4);
     auto* approaches = new QGroupBox(tr("Approaches"), flying);
     auto* approachGrid = new QGridLayout(approaches);
@@ -363,39 +362,6 @@ void TdlgPltLeg::deleteEntry()
     db::Table& log = m_ops.table(QStringLiteral("tblPilotLog"));
     if (!log.isEmpty() && CanModifyPilot(m_ops) && ConfirmErase(tr("the selected logbook record"), false))
         DeleteWithRetry(log, 2, true);
-}
-
-bool TdlgPltLeg::hoursKey(ui::DBEdit& edit, QKeyEvent* key)
-{
-    const bool plus = keypad(key, Qt::Key_Plus);
-    const bool minus = keypad(key, Qt::Key_Minus);
-    if (!plus && !minus)
-        return key->text() == QLatin1String("+") || key->text() == QLatin1String("-"); // typed signs are swallowed
-    db::Table& log = m_ops.table(QStringLiteral("tblPilotLog"));
-    db::Field* field = edit.link().field();
-    if (!log.isEditing() || !field || field->isReadOnly() || !edit.commit())
-        return true;
-    if (key->modifiers() & Qt::ControlModifier)
-        field->setValue(plus ? log.field(Block_Time)->value() : QVariant(0.0));
-    else
-        m_ops.IncDecField(*field, plus ? 1 : -1, StepControl::DataEdit);
-    return true;
-}
-
-bool TdlgPltLeg::acceptAirport(QVariant& value)
-{
-    const QString id = value.toString();
-    if (id.isEmpty() || m_missingAirport->listed(id))
-        return true;
-    // A save nobody is watching (inactivity) asks nothing: the typed airport waits.
-    if (m_ops.AutoPosting || m_ops.CodeUpdate)
-        return false;
-    dialogs().beep();
-    const QString kept = m_missingAirport->add(id, this);
-    if (kept.isEmpty())
-        return false;
-    value = kept;
-    return true;
 }
 
 bool TdlgPltLeg::acceptAircraft(QVariant& value)

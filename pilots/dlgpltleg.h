@@ -49,10 +49,6 @@ public:
 
 private:
     void followState();
-    // Keypad + and - step the hours; with Ctrl they fill the block time or 0.
-    bool hoursKey(ui::DBEdit& edit, QKeyEvent* key);
-    // An airport missing from the list is added through the airport dialog.
-    bool acceptAirport(QVariant& value);
     // A tail number becomes its aircraft's number; one not on file is added first.
     bool acceptAircraft(QVariant& value);
     // The number of the aircraft added with the tail, null when dropped.
