@@ -1,5 +1,7 @@
 #include "datefilter.h"
 
+#include "reportsql.h"
+
 #include "datacore/options.h"
 #include "platform/db/field.h"
 
@@ -147,16 +149,12 @@ QString TDateFilter::Description() const
     }
 }
 
-void TDateFilter::InsertSqlCondition(QStringList& sql, const QString& table, const QString& field) const
+void TDateFilter::InsertSqlCondition(ReportSql& sql, const QString& table, const QString& field) const
 {
     if (NoRange())
         return;
-    for (qsizetype line = 0; line < sql.size(); ++line)
-        if (sql[line].trimmed().toUpper() == QLatin1String("WHERE")) {
-            sql.insert(line + 1, QStringLiteral("(%1.%2 BETWEEN '%3' AND '%4') AND")
-                                     .arg(table, field, from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
-            return;
-        }
+    sql.insertAfterWhere(QStringLiteral("(%1.%2 BETWEEN ? AND ?) AND").arg(table, field),
+                         {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
 }
 
 } // namespace wg

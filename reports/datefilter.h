@@ -6,6 +6,8 @@
 
 namespace wg {
 
+class ReportSql;
+
 // A report's date range chosen in plain words ("This quarter", "Past ... days", "March ..."):
 // the choice and its count, turned into a first and a last date, a line that describes them
 // and a condition in a report's SQL.
@@ -34,8 +36,9 @@ public:
     void Compute(const QDate& today);
     // One line for the report's heading; empty without a range.
     QString Description() const;
-    // After the first line that reads WHERE, the condition that the field lies in the range.
-    void InsertSqlCondition(QStringList& sql, const QString& table, const QString& field) const;
+    // After the first line that reads WHERE, the condition that the field lies in the range,
+    // its two dates bound as parameters.
+    void InsertSqlCondition(ReportSql& sql, const QString& table, const QString& field) const;
 
 private:
     // The quarter and year choice that a choice of this or last year stands for.

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev pxlib-dev libcurl4-openssl-dev libsodium-dev
-  postgresql xvfb xauth imagemagick poppler-utils python3
+  postgresql xvfb xauth imagemagick poppler-utils python3 fonts-liberation
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "datacore/options.h"
 #include "reports/datefilter.h"
+#include "reports/reportsql.h"
 
 #include <gtest/gtest.h>
 
@@ -79,15 +80,16 @@ TEST(DateFilter, TheConditionGoesAfterTheFirstWhereLine)
     filter.choice = TDateFilter::CalendarYear;
     filter.count = 2023;
     filter.Compute(QDate(2024, 2, 14));
-    QStringList sql{QStringLiteral("SELECT * FROM FLTLEG"), QStringLiteral("  where "), QStringLiteral("Closed = TRUE"),
-                    QStringLiteral("WHERE")};
+    ReportSql sql(QStringLiteral("SELECT * FROM FLTLEG\n  where \nClosed = TRUE\nWHERE"));
     filter.InsertSqlCondition(sql, QStringLiteral("FLTLEG"), QStringLiteral("Dep_Date"));
-    EXPECT_EQ(sql.value(2), QStringLiteral("(FLTLEG.Dep_Date BETWEEN '2023-01-01' AND '2023-12-31') AND"));
-    EXPECT_EQ(sql.size(), 5) << "only after the first";
+    EXPECT_EQ(sql.lines().value(2), QStringLiteral("(FLTLEG.Dep_Date BETWEEN ? AND ?) AND"));
+    EXPECT_EQ(sql.parameters(), (QVariantList{QStringLiteral("2023-01-01"), QStringLiteral("2023-12-31")}));
+    EXPECT_EQ(sql.lines().size(), 5) << "only after the first";
 
-    QStringList withoutWhere{QStringLiteral("SELECT * FROM FLTLEG")};
+    ReportSql withoutWhere(QStringLiteral("SELECT * FROM FLTLEG"));
     filter.InsertSqlCondition(withoutWhere, QStringLiteral("FLTLEG"), QStringLiteral("Dep_Date"));
-    EXPECT_EQ(withoutWhere.size(), 1) << "no WHERE line, no condition";
+    EXPECT_EQ(withoutWhere.lines().size(), 1) << "no WHERE line, no condition";
+    EXPECT_TRUE(withoutWhere.parameters().isEmpty());
 }
 
 TEST(DateFilter, TheChoicesOffered)
