@@ -125,10 +125,10 @@ QList<ValueColumn> valueColumns(int format)
                                {9.675, "Inst", "Hld", countOf(Sheet::Holds)},
                                {10.0, "Inst", "Nav", hoursOf(Sheet::Instrument)}};
     if (format == FlightDutyRecord::Custom1)
-        columns << ValueColumn{10.2375, "T&L", "T", countOf(Sheet::DayTakeOffs, Sheet::NightTakeOffs)}
+        columns << ValueColumn{10.2375, "", "T", countOf(Sheet::DayTakeOffs, Sheet::NightTakeOffs)}
                 << ValueColumn{10.475, "", "L", countOf(Sheet::DayLandings, Sheet::NightLandings)};
     else
-        columns << ValueColumn{10.2375, "Ldgs", "D", countOf(Sheet::DayLandings)}
+        columns << ValueColumn{10.2375, "", "D", countOf(Sheet::DayLandings)}
                 << ValueColumn{10.475, "", "N", countOf(Sheet::NightLandings)};
     return columns;
 }
@@ -226,6 +226,9 @@ void FlightDutyRecord::DrawSheet(report::Page& page, const Sheet& sheet, const S
         canvas.textRight(c.right, 0.56, QString::fromLatin1(c.top));
         canvas.textRight(c.right, 0.70, QString::fromLatin1(c.bottom));
     }
+    if (settings.format != Custom2) // one heading over the last two columns
+        canvas.textCentre((columns[columns.size() - 2].right + columns.last().right) / 2 - 0.09, 0.56,
+                          QString::fromLatin1(settings.format == Custom1 ? "T&L" : "Ldgs"));
 
     // The chart: day lines, hour lines, the frame.
     canvas.line(kChartLeft, yOf(0), kChartRight, yOf(0), 1.0);
@@ -236,7 +239,7 @@ void FlightDutyRecord::DrawSheet(report::Page& page, const Sheet& sheet, const S
     }
     for (int hour = 1; hour <= 23; ++hour)
         canvas.line(xOf(hour * 60), yOf(0), xOf(hour * 60), yOf(31), hour % 6 == 0 ? 0.6 : 0.25);
-    canvas.line(kChartLeft, yOf(0), kChartLeft, yOf(35), 1.0);
+    canvas.line(kChartLeft, yOf(0), kChartLeft, yOf(31), 1.0);
     canvas.line(chartEnd, yOf(0), chartEnd, yOf(31), 1.0);
     canvas.line(kChartRight, yOf(0), kChartRight, yOf(35), 1.0);
     for (int row = 32; row <= 35; ++row)

@@ -72,19 +72,19 @@ std::shared_ptr<report::BandReport> StandardLayouts::Limits135(const LayoutConte
          << Item::label(QRectF(540, y, width - 540, 12), context.firstHeaderLine(), LayoutKit::text(9));
     y += 18;
     // Group titles above the column titles.
-    head << Item::label(QRectF(130, y, 70, 12), tr("Rest Periods"), LayoutKit::text(8, true), Qt::AlignHCenter)
-         << Item::label(QRectF(205, y, 300, 12), tr("Recent Block Time"), LayoutKit::text(8, true), Qt::AlignHCenter)
-         << Item::label(QRectF(510, y, width - 510, 12), tr("24-Hour Flight & Rest Restrictions**"), LayoutKit::text(8, true),
+    head << Item::label(QRectF(112, y, 68, 12), tr("Rest Periods"), LayoutKit::text(8, true), Qt::AlignHCenter)
+         << Item::label(QRectF(185, y, 288, 12), tr("Recent Block Time"), LayoutKit::text(8, true), Qt::AlignHCenter)
+         << Item::label(QRectF(478, y, width - 478, 12), tr("24-Hour Flight & Rest Restrictions**"), LayoutKit::text(8, true),
                         Qt::AlignHCenter)
-         << Item::line(QPointF(130, y + 12), QPointF(200, y + 12)) << Item::line(QPointF(205, y + 12), QPointF(505, y + 12))
-         << Item::line(QPointF(510, y + 12), QPointF(width, y + 12));
+         << Item::line(QPointF(112, y + 12), QPointF(180, y + 12)) << Item::line(QPointF(185, y + 12), QPointF(473, y + 12))
+         << Item::line(QPointF(478, y + 12), QPointF(width, y + 12));
     y += 14;
     const QList<Column> titles{
-        {0, 125, tr("Pilot")},           {130, 34, tr("Month"), true},    {166, 34, tr("Quarter"), true},
-        {205, 36, tr("7 Days"), true},   {243, 36, tr("30 Days"), true},  {281, 36, tr("90 Days"), true},
-        {319, 40, tr("365 Days"), true}, {361, 36, tr("Month"), true},    {399, 36, tr("This\nQtr."), true},
-        {437, 32, tr("Last\nQtr."), true}, {471, 34, tr("Year"), true},   {510, 34, tr("24 Hrs"), true},
-        {546, 32, tr("Basis"), true},    {582, 80, tr("Max Basis\nHours After")}, {664, width - 664, tr("Limited***\nFlight After")},
+        {0, 110, tr("Pilot")},           {112, 28, tr("Month"), true},    {142, 38, tr("Quarter"), true},
+        {185, 34, tr("7 Days"), true},   {221, 34, tr("30 Days"), true},  {257, 34, tr("90 Days"), true},
+        {293, 38, tr("365 Days"), true}, {333, 34, tr("Month"), true},    {369, 34, tr("This\nQtr."), true},
+        {405, 32, tr("Last\nQtr."), true}, {439, 34, tr("Year"), true},  {478, 34, tr("24 Hrs"), true},
+        {514, 30, tr("Basis"), true},    {550, 82, tr("Max Basis\nHours After")}, {636, width - 636, tr("Limited***\nFlight After")},
     };
     LayoutKit::addTitles(r->pageHeader, y, titles);
     y += 22;
@@ -96,29 +96,29 @@ std::shared_ptr<report::BandReport> StandardLayouts::Limits135(const LayoutConte
     line->detail.height = 14;
     line->detail.printWhen = [](const Row& row) { return row.index == 0; };
     auto& d = line->detail.items;
-    d << Item::calculated(QRectF(0, 0, 125, 12), [](const Row& row) { return row.master->value(QStringLiteral("Name")); }, small)
+    d << Item::calculated(QRectF(0, 0, 110, 12), [](const Row& row) { return row.master->value(QStringLiteral("Name")); }, small)
              .stretching();
     const auto number = [&](qreal left, qreal w, const QString& column, report::Formatter format) -> Item& {
         d << Item::field(QRectF(left, 0, w, 12), column, small, std::move(format), Qt::AlignRight | Qt::AlignTop);
         return d.last();
     };
     const report::Formatter whole = [](const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toInt()); };
-    number(130, 34, QStringLiteral("RM"), whole);
-    number(166, 34, QStringLiteral("RQ"), whole);
+    number(112, 28, QStringLiteral("RM"), whole);
+    number(142, 38, QStringLiteral("RQ"), whole);
     const BlockLimit limits[] = {{"B7D", o.Max7D}, {"B30D", o.Max30D}, {"B90D", o.Max90D}, {"B365D", o.Max365D},
                                  {"BM", o.MaxM},   {"BCQ", o.MaxCQ},   {"BLQ", 0},         {"BYR", o.MaxYR}};
-    const qreal lefts[] = {205, 243, 281, 319, 361, 399, 437, 471};
-    const qreal widths[] = {36, 36, 36, 40, 36, 36, 32, 34};
+    const qreal lefts[] = {185, 221, 257, 293, 333, 369, 405, 439};
+    const qreal widths[] = {34, 34, 34, 38, 34, 34, 32, 34};
     for (int i = 0; i < 8; ++i) {
         Item& item = number(lefts[i], widths[i], QString::fromLatin1(limits[i].column), LayoutKit::hours);
         if (limits[i].limit > 0) // BLQ is never emphasised
             item.styler = blockStyler(limits[i].limit, o.BlockPct, context.params.useColor);
     }
-    number(510, 34, QStringLiteral("B24H"), LayoutKit::hours).styler =
+    number(478, 34, QStringLiteral("B24H"), LayoutKit::hours).styler =
         block24Styler(details, o.BlockPct, context.params.useColor, true);
-    number(546, 32, QStringLiteral("Max24H"), whole);
-    d << Item::field(QRectF(582, 0, 80, 12), QStringLiteral("LimitedAfter"), small, LayoutKit::moment)
-      << Item::field(QRectF(664, 0, width - 664, 12), QStringLiteral("UnrestrictedAfter"), small, LayoutKit::moment);
+    number(514, 30, QStringLiteral("Max24H"), whole);
+    d << Item::field(QRectF(550, 0, 82, 12), QStringLiteral("LimitedAfter"), small, LayoutKit::moment)
+      << Item::field(QRectF(636, 0, width - 636, 12), QStringLiteral("UnrestrictedAfter"), small, LayoutKit::moment);
     r->detail.subReports << report::SubReport{
         line, [details](const Row& pilot) { return details->currency.rowsOf(pilot.value(QStringLiteral("Pilot_No"))); }, 0};
 

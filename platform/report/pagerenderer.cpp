@@ -28,7 +28,8 @@ const QPaintDevice& pointDevice()
 
 int textFlags(const PageItem& item)
 {
-    return int(item.align) | (item.wrap ? int(Qt::TextWordWrap) : 0);
+    // A text wider than its place runs over rather than being cut off unseen.
+    return int(item.align) | (item.wrap ? int(Qt::TextWordWrap) : int(Qt::TextDontClip));
 }
 
 QString shownText(const PageItem& item, const Document& document)

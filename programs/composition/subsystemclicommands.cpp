@@ -3,6 +3,7 @@
 #include "subsystemrules.h"
 #include "currency/currencycommands.h"
 #include "flights/flightcommands.h"
+#include "reports/reportcommands.h"
 #include "shell/datacommands.h"
 
 namespace wg {
@@ -12,6 +13,7 @@ void InstallCliCommands(TdmOps& ops, const SubsystemRules& rules, cli::CommandSe
     InstallDataCommands(ops, commands);
     InstallFlightCommands(ops, *rules.flights.close, commands);
     InstallCurrencyCommands(ops, *rules.currency, commands);
+    InstallReportCommands(ops, *rules.currency, commands);
 }
 
 } // namespace wg

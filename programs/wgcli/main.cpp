@@ -11,6 +11,7 @@
 #include "shell/dataconnection.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -134,7 +135,11 @@ int run(const QStringList& args, QTextStream& out, cli::ConsoleDialogs& console)
 // The headless program: one command on the data and rules of the operations program.
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Reports lay text out with the system's fonts, which needs a GUI application; this
+    // program never shows a window, so it never needs a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     db::Connection::setApplicationName(QStringLiteral("wingledger-wgcli"));

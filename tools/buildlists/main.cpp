@@ -1,8 +1,9 @@
 // Builds the standard-list archive DataTemp.zip at build time: one portable table file
 // per list table (and per other table with a CSV file), made from the structure file's
-// definitions and filled from resources/lists/<TABLE>.csv when that file exists.
+// definitions and filled from resources/lists/<TABLE>.csv when that file exists. With a
+// .wgt output, the one table of the folder's CSV file (the standard report list).
 //
-//   wgbuildlists <structure file> <lists folder> <output zip>
+//   wgbuildlists <structure file> <lists folder> <output zip | output .wgt>
 
 #include "dbstructure/listfiles.h"
 #include "dbstructure/structurefile.h"
@@ -10,47 +11,27 @@
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "platform/db/table.h"
+#include "platform/csv/csvrecords.h"
 #include "platform/db/tablefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <iostream>
 
 using namespace wg;
 
 namespace {
 
-// One CSV record: comma-separated, double quotes around values holding commas or
-// quotes, a doubled quote inside them.
-QStringList parseCsvLine(const QString& line)
+// The alias the structure file is for (its ALIAS line).
+QString aliasOf(const QStringList& lines)
 {
-    QStringList values;
-    QString current;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
-                current += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                current += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            values << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    values << current;
-    return values;
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("ALIAS "), Qt::CaseInsensitive))
+            return line.mid(6).section(QLatin1Char(','), 0, 0).trimmed();
+    return {};
 }
 
 int loadRows(db::Connection& file, const QString& table, const QString& csvPath)
@@ -60,16 +41,19 @@ int loadRows(db::Connection& file, const QString& table, const QString& csvPath)
         return 0;
     if (!csv.open(QIODevice::ReadOnly | QIODevice::Text))
         throw std::runtime_error(QStringLiteral("Cannot read %1").arg(csvPath).toStdString());
-    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty())
+    QTextStream in(&csv);
+    csv::RecordReader reader(in);
+    QStringList header;
+    if (!reader.next(header))
         return 0;
-    const QStringList header = parseCsvLine(lines.front().trimmed());
     db::Table t(&file, table);
     t.open();
     db::Transaction transaction(file);
     int count = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList values = parseCsvLine(QString(lines[i]).remove(QLatin1Char('\r')));
+    QStringList values;
+    while (reader.next(values)) {
+        if (values.size() == 1 && values.front().isEmpty())
+            continue;
         t.append();
         for (qsizetype c = 0; c < header.size() && c < values.size(); ++c)
             if (!values[c].isEmpty())
@@ -92,11 +76,13 @@ int main(int argc, char* argv[])
         return 2;
     }
     try {
-        const ParsedStructure structure = ParseStructure(ReadStructureFile(args[1]), QStringLiteral("WINGLDGR"));
+        const QStringList lines = ReadStructureFile(args[1]);
+        const ParsedStructure structure = ParseStructure(lines, aliasOf(lines));
+        const bool oneTable = args[3].endsWith(QLatin1String(".wgt"), Qt::CaseInsensitive);
         QTemporaryDir work;
         QStringList files;
         // The standard lists, and any other table shipped with rows of its own.
-        QStringList tables = ListTableNames();
+        QStringList tables = oneTable ? QStringList{} : ListTableNames();
         for (const QString& csv : QDir(args[2]).entryList({QStringLiteral("*.csv")}, QDir::Files))
             if (!tables.contains(db::normalizeTableName(csv)))
                 tables << db::normalizeTableName(csv);
@@ -119,7 +105,13 @@ int main(int argc, char* argv[])
             }
             files << fileName;
         }
-        archive::createArchive(args[3], work.path(), files);
+        if (oneTable) {
+            QFile::remove(args[3]);
+            if (files.size() != 1 || !QFile::copy(QDir(work.path()).filePath(files.front()), args[3]))
+                throw std::runtime_error(QStringLiteral("Cannot write %1").arg(args[3]).toStdString());
+        } else {
+            archive::createArchive(args[3], work.path(), files);
+        }
     } catch (const std::exception& e) {
         std::cerr << "wgbuildlists: " << e.what() << '\n';
         return 1;
