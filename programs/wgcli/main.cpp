@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <algorithm>
+#include <memory>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -135,11 +137,13 @@ int run(const QStringList& args, QTextStream& out, cli::ConsoleDialogs& console)
 // The headless program: one command on the data and rules of the operations program.
 int main(int argc, char* argv[])
 {
-    // Reports lay text out with the system's fonts, which needs a GUI application; this
-    // program never shows a window, so it never needs a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Reports lay text out with the system's fonts, which needs a GUI application; the other
+    // commands keep the plain one. No window is ever shown, so no display is ever needed.
+    const bool laysOutText = std::any_of(argv + 1, argv + argc, [](const char* arg) { return qstrcmp(arg, "report") == 0; });
+    if (laysOutText && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        laysOutText ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     db::Connection::setApplicationName(QStringLiteral("wingledger-wgcli"));
