@@ -171,3 +171,37 @@ TEST_F(WgcliProgram, FlightsCloseAndReopenHeadless)
 }
 
 } // namespace
+
+TEST_F(WgcliProgram, ReportsListAndRenderToPdfHeadless)
+{
+    const QString data = path("data");
+    const auto wgcli = [&](QStringList args, const QByteArray& input = {}) {
+        return run(QStringList{QStringLiteral("--data"), data} + args, input);
+    };
+    ASSERT_EQ(wgcli({QStringLiteral("init")}).status, 0);
+    const Result listed = wgcli({QStringLiteral("report"), QStringLiteral("--list")});
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{"rid135Limits", "ridAcftMaint", "ridChecksDue", "ridFltDuty", "ridPerDiem", "ridCurrency"}));
+
+    const Result empty = wgcli({QStringLiteral("report"), QStringLiteral("ridFltDuty"), QStringLiteral("--pdf"), path("none.pdf")});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_TRUE(empty.errors.join(QLatin1Char('|')).contains(QLatin1String("Nothing to print!")));
+    EXPECT_FALSE(QFile::exists(path("none.pdf")));
+
+    ASSERT_EQ(wgcli({QStringLiteral("import"), QStringLiteral("PILOTS"), QStringLiteral("-")}, "Pilot_No,Last_Name\nP1,Able\nP2,Baker\n")
+                  .status,
+              0);
+    const Result duty = wgcli({QStringLiteral("report"), QStringLiteral("ridFltDuty"), QStringLiteral("--pilots"), QStringLiteral("P2"),
+                               QStringLiteral("--as-of"), QStringLiteral("2026-11-30 18:00"), QStringLiteral("--pdf"), path("duty.pdf")});
+    ASSERT_EQ(duty.status, 0) << duty.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(duty.out.contains(QLatin1String("1 pages written")));
+    QFile pdf(path("duty.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
+
+    EXPECT_EQ(wgcli({QStringLiteral("report"), QStringLiteral("ridPerDiem"), QStringLiteral("--range"), QStringLiteral("Fortnight"),
+                     QStringLiteral("--pdf"), path("x.pdf")})
+                  .status,
+              2);
+}
