@@ -100,10 +100,10 @@ ReportPreview::ReportPreview(std::shared_ptr<const Document> document, QWidget* 
     };
     m_print = button(QStringLiteral("btnPrint"), tr("Print..."), QStyle::SP_DialogSaveButton);
     m_print->setText(tr("&Print..."));
-    m_print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_print->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_pdf = button(QStringLiteral("btnSavePdf"), tr("Save as PDF..."), QStyle::SP_FileIcon);
     m_pdf->setText(tr("Save as P&DF..."));
-    m_pdf->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_pdf->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* width = button(QStringLiteral("btnPageWidth"), tr("Zoom to page width"), QStyle::SP_TitleBarMaxButton);
     auto* whole = button(QStringLiteral("btnWholePage"), tr("Whole page"), QStyle::SP_TitleBarNormalButton);
     m_first = button(QStringLiteral("btnFirstPage"), tr("First page"), QStyle::SP_MediaSkipBackward);
@@ -140,6 +140,7 @@ ReportPreview::ReportPreview(std::shared_ptr<const Document> document, QWidget* 
     layout->setSpacing(0);
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
+    m_scroll->viewport()->installEventFilter(this);
 
     connect(m_print, &QToolButton::clicked, this, [this] { print(); });
     connect(m_pdf, &QToolButton::clicked, this, [this] { saveAsPdf(); });
@@ -270,10 +271,12 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* event)
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    updateControls();
+    // The zoom follows the room the page area has, whenever it changes.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        updateControls();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace wg::report

@@ -3,6 +3,8 @@
 //
 //   wgscreenshots <output folder>
 
+#include "platform/report/reportpreview.h"
+#include "reports/flightdutyrecord.h"
 #include "access/accessadmin.h"
 #include "access/frmusers.h"
 #include "access/logindialogs.h"
@@ -494,6 +496,16 @@ int main(int argc, char* argv[])
                 copy.reject();
             }
             window.done(QDialog::Accepted);
+        }
+    }
+
+    {
+        // The preview of the pilots' duty records of this month.
+        const wg::ReportSql pilots(QStringLiteral("SELECT Pilot_No, Last_Name AS Name FROM PILOTS\nWHERE\n(1 = 1)"));
+        if (const auto duty = wg::FlightDutyRecord::Print(ops, {}, 0, pilots, {}, QDate::currentDate())) {
+            wg::report::ReportPreview preview(duty);
+            preview.resize(1000, 760);
+            ok = save(preview, out, QStringLiteral("report-preview")) && ok;
         }
     }
 
