@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QRectF>
 #include <QString>
+#include <memory>
 
 namespace wg::report {
 
@@ -60,8 +61,9 @@ private:
 };
 
 // The laid-out pages of one report. Pages are added as the layout goes on; complete() tells
-// when the last one is there.
-class Document {
+// when the last one is there. Made shared, so that a page handed on while the rest is laid
+// out can give a preview its own hold on the document.
+class Document : public std::enable_shared_from_this<Document> {
 public:
     explicit Document(PageSetup setup = {}, QString title = {})
         : m_setup(setup)

@@ -28,6 +28,7 @@ public:
     using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
     static void setPrinterChooser(PrinterChooser chooser);
 
+    const Document& document() const { return *m_document; }
     qsizetype currentPage() const { return m_current; }
     void showPage(qsizetype index);
     void zoomToWidth();

@@ -480,6 +480,13 @@ QList<db::Bookmark> DBGrid::selectedBookmarks() const
     return marks;
 }
 
+void DBGrid::selectAllRows()
+{
+    while (m_model->canFetchMore({}))
+        m_model->fetchMore({});
+    selectAll();
+}
+
 void DBGrid::setEditing(bool on)
 {
     m_editingEnabled = on;

@@ -109,6 +109,8 @@ public:
     void setFixedColumns(int count);
     void setMultiSelect(bool on);
     QList<db::Bookmark> selectedBookmarks() const;
+    // Selects every row of the view, the rows not read yet included.
+    void selectAllRows();
     DatasetModel* datasetModel() const { return m_model; }
 
     void setEditing(bool on);

@@ -241,9 +241,9 @@ TEST_F(MainWindow, CommandsOfTheSubsystemsAreTheirsAndTheRestStayShutUntilBuilt)
     InstallCommands(*ops, rules, *window);
     for (const char* name : {"lmAirports", "lmTypes", "lmCategories", "lmClasses", "lmActions", "lmDelay", "lmGAMA",
                              "lmCustomers", "lmPayTypes", "lmFlitLog", "lmRoutes", "amLaunch", "lmAircraft", "lmPilot",
-                             "amClockIn", "amClockOut"})
+                             "amClockIn", "amClockOut", "rmStandardReports"})
         EXPECT_TRUE(enabled(name)) << name;
-    for (const char* name : {"rmStandardReports"})
+    for (const char* name : {"rmCustomReports"})
         EXPECT_FALSE(enabled(name)) << name;
 }
 

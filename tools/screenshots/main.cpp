@@ -4,6 +4,7 @@
 //   wgscreenshots <output folder>
 
 #include "platform/report/reportpreview.h"
+#include "reports/dlgstdreports.h"
 #include "reports/flightdutyrecord.h"
 #include "access/accessadmin.h"
 #include "access/frmusers.h"
@@ -51,6 +52,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include "platform/ui/dbgrid.h"
@@ -90,7 +92,7 @@ int main(int argc, char* argv[])
 
     // A throwaway program folder beside the real one's shipped files, with its own data.
     QTemporaryDir program;
-    for (const char* file : {"wingldgr.ads", "DataTemp.zip"})
+    for (const char* file : {"wingldgr.ads", "DataTemp.zip", "REPORTS.wgt"})
         QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(file)),
                     QDir(program.path()).filePath(QString::fromLatin1(file)));
     wg::os::Folders::setProgramFolder(program.path());
@@ -497,6 +499,21 @@ int main(int argc, char* argv[])
             }
             window.done(QDialog::Accepted);
         }
+    }
+
+    {
+        // The standard reports dialog on each of its parameter pages.
+        wg::TdlgStdReports reports(ops, *rules.currency);
+        const std::pair<const char*, const char*> shown[] = {{"Pilot Currency", "stdreports-currency"},
+                                                             {"Flight Duty Record", "stdreports-fltduty"},
+                                                             {"Aircraft Maintenance", "stdreports-acftmaint"},
+                                                             {"Per Diem Summary", "stdreports-perdiem"}};
+        for (const auto& [report, name] : shown) {
+            reports.reports()->setCurrentIndex(reports.reports()->findText(QString::fromLatin1(report)));
+            reports.selectAll();
+            ok = save(reports, out, QString::fromLatin1(name)) && ok;
+        }
+        reports.reject();
     }
 
     {
