@@ -81,11 +81,17 @@ void paintPage(QPainter& painter, const Document& document, qsizetype pageIndex)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(device.logicalDpiX() / kPointsPerInch, device.logicalDpiY() / kPointsPerInch);
+    // Most items share their font and colour with the one before: set only changes.
+    const QFont* lastFont = nullptr;
     for (const PageItem& item : document.pages().at(pageIndex).items()) {
         switch (item.kind) {
         case PageItem::Kind::Text:
-            painter.setFont(deviceFont(item.style.font, device));
-            painter.setPen(item.style.colour);
+            if (!lastFont || *lastFont != item.style.font) {
+                painter.setFont(deviceFont(item.style.font, device));
+                lastFont = &item.style.font;
+            }
+            if (painter.pen().color() != item.style.colour || painter.pen().style() != Qt::SolidLine)
+                painter.setPen(item.style.colour);
             painter.drawText(item.rect, textFlags(item), shownText(item, document));
             break;
         case PageItem::Kind::Line:
