@@ -573,6 +573,11 @@ void DBGrid::followSource()
         m_model->reload();
         row = m_model->rowOf(mark);
     }
+    // Already on the row: in a grid of several picks the selection is the user's own, and
+    // re-selecting the row would undo a Ctrl-Click that just toggled it.
+    if (row >= 0 && row == currentIndex().row()
+        && (selectionMode() == QAbstractItemView::ExtendedSelection || selectionModel()->isRowSelected(row)))
+        return;
     m_following = true;
     if (row >= 0)
         selectionModel()->setCurrentIndex(m_model->index(row, std::max(0, currentIndex().column())),

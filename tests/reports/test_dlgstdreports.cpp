@@ -158,14 +158,19 @@ TEST_P(StdReportsDialogTest, TypedTripDatesAndAPickedPilotNarrowThePreviewedRepo
     addTrip("D1", "P1", QDate(2026, 2, 3), "KBOS-KALB");
     addTrip("D2", "P1", QDate(2026, 3, 5), "KALB-KJFK");
     addTrip("D3", "P2", QDate(2026, 2, 10), "KPWM-KBOS");
+    addPilotRow("P4", "Young", "Ann", false);
+    addTrip("D4", "P4", QDate(2026, 2, 11), "KBED-KACK");
     auto dialog = openDialog();
     chooseReport(*dialog, "Per Diem Summary");
     ui::DBGrid* pilots = dialog->pilotGrid();
     ASSERT_TRUE(pilots->isVisible());
-    ASSERT_EQ(pilots->model()->rowCount(), 2) << "inactive pilots are not offered";
+    ASSERT_EQ(pilots->model()->rowCount(), 3) << "inactive pilots are not offered";
     EXPECT_EQ(pilots->model()->data(pilots->model()->index(0, 0)).toString(), QStringLiteral("Hale, D."));
 
+    clickRow(pilots, 2);
     clickRow(pilots, 0);
+    clickRow(pilots, 1, Qt::ControlModifier);
+    ASSERT_EQ(pilots->selectionModel()->selectedRows().size(), 2) << "Hale and Ortiz";
     DateRangePanel* dates = dialog->tripDates();
     dates->choiceBox()->setCurrentIndex(TDateFilter::FixedRange);
     EXPECT_FALSE(dates->fromEdit()->isReadOnly());
@@ -178,7 +183,8 @@ TEST_P(StdReportsDialogTest, TypedTripDatesAndAPickedPilotNarrowThePreviewedRepo
     const QStringList texts = pageTexts(dialog->preview()->document());
     EXPECT_TRUE(texts.contains(QStringLiteral("KBOS-KALB")));
     EXPECT_FALSE(texts.contains(QStringLiteral("KALB-KJFK"))) << "after the last trip date";
-    EXPECT_FALSE(texts.contains(QStringLiteral("KPWM-KBOS"))) << "a pilot not picked";
+    EXPECT_TRUE(texts.contains(QStringLiteral("KPWM-KBOS")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("KBED-KACK"))) << "a pilot not picked";
     EXPECT_TRUE(texts.contains(QStringLiteral("Dates between 02/01/2026 and 02/28/2026")));
 
     dialog->preview()->close();
