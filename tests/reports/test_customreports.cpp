@@ -218,3 +218,137 @@ TEST_P(ReportStoreTest, DeletingAFolderTakesItsFoldersAndReportsOrNothing)
 }
 
 WG_BOTH_BACKENDS(ReportStoreTest);
+
+#include "datacore/options.h"
+#include "reports/customquery.h"
+#include "reports/customreportrunner.h"
+
+namespace {
+
+class CustomQueryTest : public test::OpsModule {
+protected:
+    void SetUp() override
+    {
+        OpsModule::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        InitOptions();
+        Options().CompanyName = QStringLiteral("Blue Ridge Air");
+        addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}, {QStringLiteral("Last_Name"), QStringLiteral("O'Hara")}});
+        addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P2")}, {QStringLiteral("Last_Name"), QStringLiteral("Olsen")}});
+        addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P3")}, {QStringLiteral("Last_Name"), QStringLiteral("Quinn")}});
+        int n = 0;
+        for (const auto& [pilot, day] : {std::pair{"P1", 3}, std::pair{"P1", 20}, std::pair{"P2", 5}})
+            addRow("PILOTLOG", {{QStringLiteral("Entry_No"), QStringLiteral("E%1").arg(++n)},
+                                {QStringLiteral("Pilot_No"), QString::fromLatin1(pilot)},
+                                {QStringLiteral("Dep_Date"), QDate(2026, 3, day)}});
+    }
+
+    // Pilots with their legs, the names narrowed by a text criterion.
+    static QueryDesign pilotsAndLegs(const QString& nameLike)
+    {
+        QueryDesign q;
+        q.tables = {{QStringLiteral("PILOTS"), QStringLiteral("P")}, {QStringLiteral("PILOTLOG"), QStringLiteral("L")}};
+        q.joins = {{QStringLiteral("P"), QStringLiteral("L"), true, {QStringLiteral("Pilot_No")}, {QStringLiteral("Pilot_No")}}};
+        q.columns = {{QStringLiteral("P"), QStringLiteral("Last_Name"), QStringLiteral("Name")},
+                     {QStringLiteral("L"), QStringLiteral("Dep_Date"), QStringLiteral("Departed")}};
+        SearchField name;
+        name.table = QStringLiteral("P");
+        name.field = QStringLiteral("Last_Name");
+        name.alias = QStringLiteral("Last Name");
+        SearchCriteria::SetText(name, SearchCriteria::BeginsWith, nameLike);
+        q.criteria = {name};
+        q.order = {{QStringLiteral("P"), QStringLiteral("Last_Name"), false}, {QStringLiteral("L"), QStringLiteral("Dep_Date"), true}};
+        return q;
+    }
+    static QStringList column(const report::TableRows& rows, const char* name)
+    {
+        QStringList values;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            values << rows.value(i, QString::fromLatin1(name)).toString();
+        return values;
+    }
+};
+
+} // namespace
+
+TEST_P(CustomQueryTest, TheBuiltQueryJoinsNarrowsAndOrdersWithItsValuesBound)
+{
+    auto rows = CustomQuery::ReadRows(*ops->adcOps(), CustomQuery::Build(pilotsAndLegs(QStringLiteral("o"))));
+    EXPECT_EQ(column(*rows, "Name"), (QStringList{QStringLiteral("O'Hara"), QStringLiteral("O'Hara"), QStringLiteral("Olsen")}));
+    EXPECT_EQ(rows->value(0, QStringLiteral("Departed")), QVariant(QDate(2026, 3, 20))) << "latest leg first";
+
+    rows = CustomQuery::ReadRows(*ops->adcOps(), CustomQuery::Build(pilotsAndLegs(QStringLiteral("O'H"))));
+    EXPECT_EQ(column(*rows, "Name"), (QStringList{QStringLiteral("O'Hara"), QStringLiteral("O'Hara")}));
+    rows = CustomQuery::ReadRows(*ops->adcOps(), CustomQuery::Build(pilotsAndLegs(QStringLiteral("x' OR 'a'='a"))));
+    EXPECT_EQ(rows->size(), 0) << "a typed value is data, nothing else";
+
+    QueryDesign dates = pilotsAndLegs(QStringLiteral("O"));
+    SearchField departed;
+    departed.table = QStringLiteral("L");
+    departed.field = QStringLiteral("Dep_Date");
+    departed.alias = QStringLiteral("Departure Date");
+    departed.kind = SearchKind::Date;
+    TDateFilter march;
+    march.choice = TDateFilter::JanuaryOf + 2;
+    march.count = 2026;
+    SearchCriteria::SetDateRange(departed, true, march, QDate(2026, 12, 13));
+    departed.expression = QStringLiteral("03/01/2026,03/10/2026");
+    dates.criteria << departed;
+    rows = CustomQuery::ReadRows(*ops->adcOps(), CustomQuery::Build(dates));
+    EXPECT_EQ(column(*rows, "Name"), (QStringList{QStringLiteral("O'Hara"), QStringLiteral("Olsen")}));
+
+    departed.expression = QStringLiteral("03/01/2026,soon");
+    dates.criteria.last() = departed;
+    EXPECT_THROW(CustomQuery::Build(dates), db::RuleError) << "a value that is no date is told, not sent";
+}
+
+TEST_P(CustomQueryTest, TypedSqlOnlyReadsWhateverItSays)
+{
+    const auto run = [this](const char* sql) { return CustomQuery::ReadRows(*ops->adcOps(), {QString::fromLatin1(sql), {}}); };
+    EXPECT_EQ(run("SELECT Last_Name FROM PILOTS WHERE Last_Name < 'P' ORDER BY Last_Name")->size(), 2);
+    for (const char* write : {"DELETE FROM PILOTS", "UPDATE PILOTS SET Last_Name = 'X'", "SELECT 1; DELETE FROM PILOTS",
+                              "/* report */ DROP TABLE PILOTS", "select 1 from pilots; update pilots set last_name = 'x' --"})
+        EXPECT_THROW(run(write), db::RuleError) << write;
+    // A write the text check lets through is refused by the engine itself.
+    EXPECT_ANY_THROW(run("WITH gone AS (DELETE FROM PILOTS RETURNING Pilot_No) SELECT * FROM gone"));
+    EXPECT_EQ(countWhere("PILOTS", "Last_Name", QStringLiteral("Quinn")), 1);
+    EXPECT_EQ(countWhere("PILOTLOG", "Pilot_No", QStringLiteral("P1")), 2);
+
+    // The connection writes again afterwards.
+    addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P4")}, {QStringLiteral("Last_Name"), QStringLiteral("Reyes")}});
+    EXPECT_EQ(countWhere("PILOTS", "Pilot_No", QStringLiteral("P4")), 1);
+}
+
+TEST_P(CustomQueryTest, ATemplatePrintsItsRowsCompanyAndFilter)
+{
+    CustomTemplate t = CustomTemplate::Blank(QStringLiteral("Legs by Pilot"));
+    t.query = pilotsAndLegs(QStringLiteral("O'"));
+    TemplateItem name;
+    name.kind = TemplateItem::Kind::Field;
+    name.column = QStringLiteral("Name");
+    name.rect = QRectF(0, 0, 120, 12);
+    TemplateItem departed = name;
+    departed.column = QStringLiteral("Departed");
+    departed.rect = QRectF(130, 0, 80, 12);
+    t.band(TemplateBand::Kind::Detail)->items << name << departed;
+    TemplateItem memo;
+    memo.kind = TemplateItem::Kind::FilterMemo;
+    memo.rect = QRectF(0, 0, 400, 12);
+    t.bands << TemplateBand{TemplateBand::Kind::Summary, 14, {}, {memo}};
+
+    const auto document = CustomReportRunner::Run(*ops->adcOps(), TemplateXml::Read(TemplateXml::Write(t)), QDate(2026, 12, 13));
+    ASSERT_TRUE(document);
+    QStringList texts;
+    for (const report::PageItem& item : document->pages().at(0).items())
+        texts << item.text;
+    for (const char* expected : {"Blue Ridge Air", "Legs by Pilot", "O'Hara", "03/20/2026", "03/03/2026", "FILTER: Last Name begins with O'"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(expected))) << expected << "\n" << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Olsen")));
+
+    t.query = pilotsAndLegs(QStringLiteral("Z"));
+    EXPECT_FALSE(CustomReportRunner::Run(*ops->adcOps(), t, QDate(2026, 12, 13)));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Nothing to print!")});
+}
+
+WG_BOTH_BACKENDS(CustomQueryTest);
