@@ -7,6 +7,7 @@
 #include "lists/listcommands.h"
 #include "pilots/frmpilot.h"
 #include "pilots/pilotcommands.h"
+#include "reports/customreportcommands.h"
 #include "reports/stdreportcommands.h"
 
 namespace wg {
@@ -18,6 +19,7 @@ void InstallCommands(TdmOps& ops, const SubsystemRules& rules, ui::CommandRegist
     InstallPilotCommands(ops, PilotWindowRules{rules.pilots, *rules.airports, *rules.aircraft.aircraft}, commands);
     InstallFlightLogCommands(ops, FlightWindowRules{rules.flights, *rules.airports, *rules.currency}, commands);
     InstallStandardReportCommands(ops, *rules.currency, commands);
+    InstallCustomReportCommands(ops, commands);
 }
 
 } // namespace wg

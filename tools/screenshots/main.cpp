@@ -4,7 +4,10 @@
 //   wgscreenshots <output folder>
 
 #include "platform/report/reportpreview.h"
+#include "reports/customreportstore.h"
 #include "reports/dlgstdreports.h"
+#include "reports/frmreportexplorer.h"
+#include "reports/templatexml.h"
 #include "reports/flightdutyrecord.h"
 #include "access/accessadmin.h"
 #include "access/frmusers.h"
@@ -53,6 +56,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include "platform/ui/dbgrid.h"
@@ -514,6 +518,49 @@ int main(int argc, char* argv[])
             ok = save(reports, out, QString::fromLatin1(name)) && ok;
         }
         reports.reject();
+    }
+
+    {
+        // The custom report explorer with a folder of reports, and one report's preview.
+        wg::CustomReportStore store(*ops.adcOps());
+        const int crew = store.createFolder(wg::CustomReportStore::kTopFolder, QStringLiteral("Crew"));
+        store.createFolder(crew, QStringLiteral("Monthly"));
+        store.createFolder(wg::CustomReportStore::kTopFolder, QStringLiteral("Maintenance"));
+        wg::CustomTemplate pilots = wg::CustomTemplate::Blank(QStringLiteral("Pilot Roster"));
+        pilots.query.tables = {{QStringLiteral("PILOTS"), QStringLiteral("P")}};
+        pilots.query.columns = {{QStringLiteral("P"), QStringLiteral("Pilot_No"), QStringLiteral("Pilot_No")},
+                                {QStringLiteral("P"), QStringLiteral("Last_Name"), QStringLiteral("Last_Name")},
+                                {QStringLiteral("P"), QStringLiteral("First_Name"), QStringLiteral("First_Name")}};
+        pilots.query.order = {{QStringLiteral("P"), QStringLiteral("Last_Name"), false}};
+        qreal x = 0;
+        for (const auto& [column, caption] : {std::pair{"Pilot_No", "Employee No."}, std::pair{"Last_Name", "Last Name"},
+                                              std::pair{"First_Name", "First Name"}}) {
+            wg::TemplateItem heading;
+            heading.text = QString::fromLatin1(caption);
+            heading.bold = true;
+            heading.rect = QRectF(x, 28, 140, 12);
+            pilots.band(wg::TemplateBand::Kind::PageHeader)->items << heading;
+            wg::TemplateItem field;
+            field.kind = wg::TemplateItem::Kind::Field;
+            field.column = QString::fromLatin1(column);
+            field.rect = QRectF(x, 1, 140, 12);
+            pilots.band(wg::TemplateBand::Kind::Detail)->items << field;
+            x += 150;
+        }
+        pilots.band(wg::TemplateBand::Kind::PageHeader)->items[1].rect.setTop(12);
+        pilots.band(wg::TemplateBand::Kind::PageHeader)->height = 44;
+        store.saveItem(crew, QStringLiteral("Pilot Roster"), wg::TemplateXml::Write(pilots));
+        store.saveItem(crew, QStringLiteral("Legs by Pilot"), wg::TemplateXml::Write(wg::CustomTemplate::Blank(QStringLiteral("Legs by Pilot"))));
+        wg::TmyReportExplorerForm explorer(ops);
+        explorer.selectFolder(crew);
+        explorer.reportList()->topLevelItem(1)->setSelected(true);
+        ok = save(explorer, out, QStringLiteral("report-explorer")) && ok;
+        explorer.previewReport();
+        if (auto* preview = explorer.preview()) {
+            preview->resize(1000, 760);
+            ok = save(*preview, out, QStringLiteral("report-custom-preview")) && ok;
+            preview->close();
+        }
     }
 
     {

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "customreportstore.h"
+#include "platform/ui/idleclose.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace wg {
+
+namespace report {
+class Document;
+class ReportPreview;
+}
+namespace ui {
+class TIniOut;
+}
+class TdmOps;
+
+// "Custom Report Explorer": the folder tree of the custom reports beside the reports of the
+// chosen folder; folders and reports are made, renamed, moved and deleted here, reports
+// previewed and printed, and templates imported from and exported to files.
+class TmyReportExplorerForm : public QMainWindow, public IdleClosable {
+    Q_OBJECT
+public:
+    explicit TmyReportExplorerForm(TdmOps& ops, QWidget* parent = nullptr);
+    ~TmyReportExplorerForm() override;
+
+    QTreeWidget* folderTree() const { return m_folders; }
+    QTreeWidget* reportList() const { return m_reports; }
+    QAction* action(const char* name) const;
+    report::ReportPreview* preview() const;
+
+    int selectedFolder() const;
+    // The selected report's id; 0 without exactly one.
+    int selectedReport() const;
+    void selectFolder(int folderId);
+    // Reads the tree and the list again (F5), keeping the folder.
+    void refresh();
+
+    void newFolder();
+    void newReport();
+    void renameSelected();
+    void deleteSelected();
+    void previewReport();
+    void importReport();
+    void exportReport();
+    // The selected reports or folder into another folder.
+    void moveSelectedTo(int folderId);
+
+    void CloseForIdle() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildActions();
+    void fillReports();
+    void updateActions();
+    void openPreview(std::shared_ptr<const report::Document> document);
+
+    TdmOps& m_ops;
+    CustomReportStore m_store;
+    ui::TIniOut* m_settings;
+    QTreeWidget* m_folders;
+    QTreeWidget* m_reports;
+    QLabel* m_contents;
+    QLabel* m_status;
+    QPointer<report::ReportPreview> m_preview;
+};
+
+} // namespace wg

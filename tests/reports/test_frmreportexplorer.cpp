@@ -1,0 +1,176 @@
+#include "platform/report/reportpreview.h"
+#include "platform/ui/commandregistry.h"
+#include "reports/customreportcommands.h"
+#include "reports/customreportstore.h"
+#include "reports/frmreportexplorer.h"
+#include "reports/templatexml.h"
+#include "support/opsmodule.h"
+#include "datacore/options.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace wg;
+
+namespace {
+
+class ReportExplorerTest : public test::OpsModule {
+protected:
+    void SetUp() override
+    {
+        OpsModule::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        InitOptions();
+        explorer = std::make_unique<TmyReportExplorerForm>(*ops);
+        explorer->show();
+    }
+    void TearDown() override
+    {
+        explorer.reset();
+        OpsModule::TearDown();
+    }
+    QStringList shownReports() const
+    {
+        QStringList names;
+        for (int i = 0; i < explorer->reportList()->topLevelItemCount(); ++i)
+            names << explorer->reportList()->topLevelItem(i)->text(0);
+        return names;
+    }
+    void pick(const QString& report)
+    {
+        const auto found = explorer->reportList()->findItems(report, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << report.toStdString();
+        explorer->reportList()->clearSelection();
+        found[0]->setSelected(true);
+    }
+    void trigger(const char* action) { explorer->action(action)->trigger(); }
+    QByteArray fileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<TmyReportExplorerForm> explorer;
+};
+
+} // namespace
+
+TEST_P(ReportExplorerTest, FoldersReportsAndTemplateFilesFromTheToolbar)
+{
+    dialogs.answerInput(QStringLiteral("Crew"));
+    trigger("actNewFolder");
+    ASSERT_EQ(explorer->folderTree()->currentItem()->text(0), QStringLiteral("Crew"));
+    dialogs.answerInput(QStringLiteral("Legs"));
+    trigger("actNewReport");
+    EXPECT_EQ(shownReports(), QStringList{QStringLiteral("Legs")});
+
+    // Export, and an export over the file answered No leaves it alone.
+    pick(QStringLiteral("Legs"));
+    EXPECT_TRUE(explorer->action("spbExport")->isEnabled());
+    const QString file = QDir(scratchFolder()).filePath(QStringLiteral("Duty.rtm"));
+    dialogs.answerPath(QDir(scratchFolder()).filePath(QStringLiteral("Duty")));
+    trigger("spbExport");
+    const QByteArray exported = fileBytes(file);
+    ASSERT_FALSE(exported.isEmpty());
+    EXPECT_EQ(TemplateXml::Read(exported).title, QStringLiteral("Legs"));
+    dialogs.answerPath(file);
+    dialogs.answerYesNo(false);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TemplateXml::Write(CustomTemplate::Blank(QStringLiteral("Changed"))));
+    }
+    trigger("spbExport");
+    EXPECT_EQ(TemplateXml::Read(fileBytes(file)).title, QStringLiteral("Changed"));
+
+    // Imported twice, then as the third Duty; a file that is no template is refused.
+    for (int i = 0; i < 3; ++i) {
+        dialogs.answerPath(file);
+        trigger("spbImport");
+    }
+    EXPECT_EQ(shownReports(), (QStringList{QStringLiteral("Duty"), QStringLiteral("Duty (2)"), QStringLiteral("Duty (3)"),
+                                           QStringLiteral("Legs")}));
+    const QString hostile = QDir(scratchFolder()).filePath(QStringLiteral("evil.rtm"));
+    {
+        QFile f(hostile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<wingledger-report version=\"1\"><query><table name=\"PILOTS;DELETE\" alias=\"P\"/></query></wingledger-report>");
+    }
+    dialogs.clear();
+    dialogs.answerPath(hostile);
+    trigger("spbImport");
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("The report template cannot be read")))
+        << dialogs.texts().last().toStdString();
+    EXPECT_EQ(shownReports().size(), 4);
+
+    // Deleting the folder takes its reports, once confirmed.
+    explorer->folderTree()->setFocus();
+    explorer->reportList()->clearSelection();
+    dialogs.answerYesNo(true);
+    trigger("actDelete");
+    EXPECT_EQ(explorer->selectedFolder(), CustomReportStore::kTopFolder);
+    EXPECT_EQ(countWhere("RBITEM", "Name", QStringLiteral("Legs")), 0);
+}
+
+TEST_P(ReportExplorerTest, AReportPreviewsItsRowsAndTheIdleCloseTakesThePreviewFirst)
+{
+    addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}, {QStringLiteral("Last_Name"), QStringLiteral("Hale")}});
+    CustomTemplate t = CustomTemplate::Blank(QStringLiteral("Pilot List"));
+    t.query.tables = {{QStringLiteral("PILOTS"), QStringLiteral("P")}};
+    t.query.columns = {{QStringLiteral("P"), QStringLiteral("Last_Name"), QStringLiteral("Name")}};
+    TemplateItem name;
+    name.kind = TemplateItem::Kind::Field;
+    name.column = QStringLiteral("Name");
+    name.rect = QRectF(0, 0, 100, 12);
+    t.band(TemplateBand::Kind::Detail)->items << name;
+    CustomReportStore(*ops->adcOps()).saveItem(CustomReportStore::kTopFolder, QStringLiteral("Pilot List"), TemplateXml::Write(t));
+    explorer->refresh();
+    pick(QStringLiteral("Pilot List"));
+    trigger("actPreview");
+    ASSERT_NE(explorer->preview(), nullptr) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    QStringList texts;
+    for (const report::PageItem& item : explorer->preview()->document().pages().at(0).items())
+        texts << item.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Hale")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pilot List")));
+
+    explorer->CloseForIdle();
+    EXPECT_EQ(explorer->preview(), nullptr);
+    EXPECT_TRUE(explorer->isVisible());
+    explorer->CloseForIdle();
+    EXPECT_FALSE(explorer->isVisible());
+}
+
+TEST_P(ReportExplorerTest, TheMenuCommandNeedsItsRight)
+{
+    struct Registry : ui::CommandRegistry {
+        void setHandler(const QString& command, std::function<void()> h) override { handlers[command] = std::move(h); }
+        QWidget* commandWindow() override { return nullptr; }
+        std::map<QString, std::function<void()>> handlers;
+    } registry;
+    InstallCustomReportCommands(*ops, registry);
+    QBitArray rights(Right::Highest + 1, true);
+    rights.clearBit(Right::CROpn);
+    ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), {}, rights));
+    registry.handlers[QStringLiteral("rmCustomReports")]();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("[2002]")));
+
+    ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), {}, QBitArray(Right::Highest + 1, true)));
+    registry.handlers[QStringLiteral("rmCustomReports")]();
+    QWidget* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmReportExplorer") && w != explorer.get() && w->isVisible())
+            shown = w;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Custom Report Explorer"));
+    shown->close();
+}
+
+WG_BOTH_BACKENDS(ReportExplorerTest);
