@@ -1,12 +1,12 @@
 #include "currency/dmcurrency.h"
 #include "datacore/options.h"
 #include "platform/report/reportpreview.h"
-#include "platform/ui/commandregistry.h"
 #include "platform/ui/dbgrid.h"
 #include "reports/daterangepanel.h"
 #include "reports/dlgstdreports.h"
 #include "reports/stdreportcommands.h"
 #include "support/opsmodule.h"
+#include "support/recordedcommands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,13 +296,9 @@ TEST_P(StdReportsDialogTest, ThePreviewShowsTheFirstPageBeforeTheLastAndClosingI
 
 TEST_P(StdReportsDialogTest, TheMenuCommandOpensTheDialogAndItsPreviewModally)
 {
-    struct Registry : ui::CommandRegistry {
-        void setHandler(const QString& command, std::function<void()> h) override { handlers[command] = std::move(h); }
-        QWidget* commandWindow() override { return nullptr; }
-        std::map<QString, std::function<void()>> handlers;
-    } registry;
+    test::RecordedCommands registry;
     InstallStandardReportCommands(*ops, *currency, registry);
-    ASSERT_TRUE(registry.handlers.count(QStringLiteral("rmStandardReports")));
+    ASSERT_TRUE(registry.has(QStringLiteral("rmStandardReports")));
 
     QString modalName, previewTitle;
     QTimer::singleShot(0, [&] {
@@ -319,7 +315,7 @@ TEST_P(StdReportsDialogTest, TheMenuCommandOpensTheDialogAndItsPreviewModally)
         dialog->CloseForIdle();
         dialog->CloseForIdle();
     });
-    registry.handlers[QStringLiteral("rmStandardReports")]();
+    registry.run(QStringLiteral("rmStandardReports"));
     EXPECT_EQ(modalName, QStringLiteral("dlgStdReports"));
     EXPECT_EQ(previewTitle, QStringLiteral("Print Preview - Flight Duty Record"));
 }

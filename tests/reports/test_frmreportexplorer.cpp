@@ -1,10 +1,10 @@
 #include "platform/report/reportpreview.h"
-#include "platform/ui/commandregistry.h"
 #include "reports/customreportcommands.h"
 #include "reports/customreportstore.h"
 #include "reports/frmreportexplorer.h"
 #include "reports/templatexml.h"
 #include "support/opsmodule.h"
+#include "support/recordedcommands.h"
 #include "datacore/options.h"
 
 #include <QAction>
@@ -149,21 +149,17 @@ TEST_P(ReportExplorerTest, AReportPreviewsItsRowsAndTheIdleCloseTakesThePreviewF
 
 TEST_P(ReportExplorerTest, TheMenuCommandNeedsItsRight)
 {
-    struct Registry : ui::CommandRegistry {
-        void setHandler(const QString& command, std::function<void()> h) override { handlers[command] = std::move(h); }
-        QWidget* commandWindow() override { return nullptr; }
-        std::map<QString, std::function<void()>> handlers;
-    } registry;
+    test::RecordedCommands registry;
     InstallCustomReportCommands(*ops, registry);
     QBitArray rights(Right::Highest + 1, true);
     rights.clearBit(Right::CROpn);
     ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), {}, rights));
-    registry.handlers[QStringLiteral("rmCustomReports")]();
+    registry.run(QStringLiteral("rmCustomReports"));
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("[2002]")));
 
     ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), {}, QBitArray(Right::Highest + 1, true)));
-    registry.handlers[QStringLiteral("rmCustomReports")]();
+    registry.run(QStringLiteral("rmCustomReports"));
     QWidget* shown = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmReportExplorer") && w != explorer.get() && w->isVisible())
