@@ -158,6 +158,11 @@ void CustomQuery::RequireSelect(const QString& sql)
     static const QRegularExpression reading(QStringLiteral("^(SELECT|WITH)\\b"), QRegularExpression::CaseInsensitiveOption);
     if (bare.contains(QLatin1Char(';')) || !reading.match(bare).hasMatch())
         throw db::RuleError(tr("Only a single SELECT query can be run: a report reads the data and never changes it."));
+    // The users' table holds their password hashes: no report reads it, quoted or not.
+    static const QRegularExpression users(QStringLiteral("(^|[^A-Za-z0-9_$])\"?REGS\"?($|[^A-Za-z0-9_$])"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (users.match(bare).hasMatch())
+        throw db::RuleError(tr("The users' table cannot be read by a report."));
 }
 
 std::shared_ptr<report::TableRows> CustomQuery::ReadRows(db::Connection& connection, const CustomQueryText& query)

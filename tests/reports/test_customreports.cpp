@@ -310,6 +310,9 @@ TEST_P(CustomQueryTest, TypedSqlOnlyReadsWhateverItSays)
     for (const char* write : {"DELETE FROM PILOTS", "UPDATE PILOTS SET Last_Name = 'X'", "SELECT 1; DELETE FROM PILOTS",
                               "/* report */ DROP TABLE PILOTS", "select 1 from pilots; update pilots set last_name = 'x' --"})
         EXPECT_THROW(run(write), db::RuleError) << write;
+    for (const char* secret : {"SELECT Password FROM REGS", "select p.* from \"regs\" p", "SELECT * FROM PILOTS, Regs"})
+        EXPECT_THROW(run(secret), db::RuleError) << "password hashes: " << secret;
+    EXPECT_EQ(run("SELECT 'REGS' AS Word, Pilot_No AS REGS_No FROM PILOTS")->size(), 3) << "the word itself is no table";
     // A write the text check lets through is refused by the engine itself.
     EXPECT_ANY_THROW(run("WITH gone AS (DELETE FROM PILOTS RETURNING Pilot_No) SELECT * FROM gone"));
     EXPECT_EQ(countWhere("PILOTS", "Last_Name", QStringLiteral("Quinn")), 1);
