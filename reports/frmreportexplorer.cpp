@@ -1,6 +1,7 @@
 #include "frmreportexplorer.h"
 
 #include "customreportrunner.h"
+#include "frmreportdesigner.h"
 #include "templatexml.h"
 #include "datacore/dmops.h"
 #include "platform/db/dberror.h"
@@ -80,7 +81,7 @@ TmyReportExplorerForm::TmyReportExplorerForm(TdmOps& ops, QWidget* parent)
 
     connect(m_folders, &QTreeWidget::currentItemChanged, this, [this] { guarded([this] { fillReports(); }); });
     connect(m_reports, &QTreeWidget::itemSelectionChanged, this, &TmyReportExplorerForm::updateActions);
-    connect(m_reports, &QTreeWidget::itemDoubleClicked, this, [this] { guarded([this] { previewReport(); }); });
+    connect(m_reports, &QTreeWidget::itemDoubleClicked, this, [this] { guarded([this] { designReport(); }); });
     refresh();
     resize(790, 600);
 }
@@ -106,6 +107,7 @@ void TmyReportExplorerForm::buildActions()
         {"actNewReport", QT_TR_NOOP("New Report"), QStyle::SP_FileIcon, &TmyReportExplorerForm::newReport, nullptr},
         {"actRename", QT_TR_NOOP("Rename"), QStyle::SP_FileDialogDetailedView, &TmyReportExplorerForm::renameSelected, nullptr},
         {"actDelete", QT_TR_NOOP("Delete"), QStyle::SP_TrashIcon, &TmyReportExplorerForm::deleteSelected, nullptr},
+        {"actDesign", QT_TR_NOOP("Design"), QStyle::SP_FileDialogInfoView, &TmyReportExplorerForm::designReport, nullptr},
         {"actPreview", QT_TR_NOOP("Print Preview"), QStyle::SP_FileDialogContentsView, &TmyReportExplorerForm::previewReport, nullptr},
         {"spbImport", QT_TR_NOOP("Import"), QStyle::SP_ArrowDown, &TmyReportExplorerForm::importReport,
          QT_TR_NOOP("Import report from RTM file.")},
@@ -131,7 +133,7 @@ void TmyReportExplorerForm::buildActions()
     action("actRefresh")->setShortcut(QKeySequence::Refresh);
     connect(action("actHelp"), &QAction::triggered, this, [this] { ui::HelpViewer::show(kHelpContext, this); });
     connect(action("actClose"), &QAction::triggered, this, &QWidget::close);
-    m_reports->addActions({action("actPreview"), action("actRename"), action("actDelete"), action("spbExport")});
+    m_reports->addActions({action("actDesign"), action("actPreview"), action("actRename"), action("actDelete"), action("spbExport")});
     m_reports->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_folders->addActions({action("actNewFolder"), action("actNewReport"), action("actRename"), action("actDelete"), action("spbImport")});
     m_folders->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -216,6 +218,7 @@ void TmyReportExplorerForm::updateActions()
     const int report = selectedReport();
     action("spbExport")->setEnabled(report != 0);
     action("actPreview")->setEnabled(report != 0);
+    action("actDesign")->setEnabled(report != 0);
     action("actUp")->setEnabled(selectedFolder() != CustomReportStore::kTopFolder);
     const int count = m_reports->topLevelItemCount();
     QString status = tr("%n item(s)", nullptr, count);
@@ -243,8 +246,33 @@ void TmyReportExplorerForm::newReport()
         return;
     if (m_store.uniqueItemName(folder, *name).compare(name->trimmed(), Qt::CaseInsensitive) != 0)
         throw db::RuleError(tr("A report named \"%1\" already exists here.").arg(name->trimmed()));
-    m_store.saveItem(folder, *name, TemplateXml::Write(CustomTemplate::Blank(name->trimmed())));
+    const int id = m_store.saveItem(folder, *name, TemplateXml::Write(CustomTemplate::Blank(name->trimmed())));
     fillReports();
+    for (int i = 0; i < m_reports->topLevelItemCount(); ++i)
+        m_reports->topLevelItem(i)->setSelected(m_reports->topLevelItem(i)->data(0, kIdRole).toInt() == id);
+    designReport();
+}
+
+const DataDictionary& TmyReportExplorerForm::dictionary()
+{
+    if (!m_dictionary)
+        m_dictionary = DataDictionary::Read(os::Folders::programFolder());
+    return *m_dictionary;
+}
+
+void TmyReportExplorerForm::designReport()
+{
+    const int report = selectedReport();
+    if (!report)
+        return;
+    std::unique_ptr<TfrmReportDesigner> designer;
+    {
+        BusyCursor busy;
+        designer = std::make_unique<TfrmReportDesigner>(m_ops, m_store, report, dictionary(), this);
+    }
+    m_designer = designer.get();
+    designer->exec();
+    refresh();
 }
 
 void TmyReportExplorerForm::renameSelected()
@@ -376,6 +404,8 @@ void TmyReportExplorerForm::CloseForIdle()
 {
     if (preview())
         m_preview->close();
+    else if (m_designer)
+        static_cast<TfrmReportDesigner*>(m_designer.data())->CloseForIdle();
     else
         close();
 }

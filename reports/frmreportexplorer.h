@@ -1,11 +1,14 @@
 #pragma once
 
 #include "customreportstore.h"
+#include "datadictionary.h"
 #include "platform/ui/idleclose.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -49,6 +52,8 @@ public:
     void renameSelected();
     void deleteSelected();
     void previewReport();
+    // Opens the selected report in the designer (modal); the list shows what was saved.
+    void designReport();
     void importReport();
     void exportReport();
     // The selected reports or folder into another folder.
@@ -72,7 +77,11 @@ private:
     QTreeWidget* m_reports;
     QLabel* m_contents;
     QLabel* m_status;
+    const DataDictionary& dictionary();
+
     QPointer<report::ReportPreview> m_preview;
+    std::optional<DataDictionary> m_dictionary;
+    QPointer<QDialog> m_designer;
 };
 
 } // namespace wg

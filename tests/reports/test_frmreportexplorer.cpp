@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ protected:
         if (IsSkipped() || HasFailure())
             return;
         InitOptions();
+        for (const char* file : {"TABLE.wgt", "FIELD.wgt", "JOIN.wgt"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(WG_BINARY_DIR "/bin/") + QLatin1String(file),
+                                    QDir(os::Folders::programFolder()).filePath(QLatin1String(file))));
         explorer = std::make_unique<TmyReportExplorerForm>(*ops);
         explorer->show();
     }
@@ -66,7 +70,16 @@ TEST_P(ReportExplorerTest, FoldersReportsAndTemplateFilesFromTheToolbar)
     trigger("actNewFolder");
     ASSERT_EQ(explorer->folderTree()->currentItem()->text(0), QStringLiteral("Crew"));
     dialogs.answerInput(QStringLiteral("Legs"));
+    // A new report opens in the designer.
+    QString designing;
+    QTimer::singleShot(0, [&] {
+        QWidget* designer = QApplication::activeModalWidget();
+        ASSERT_NE(designer, nullptr);
+        designing = designer->objectName();
+        designer->close();
+    });
     trigger("actNewReport");
+    EXPECT_EQ(designing, QStringLiteral("frmReportDesigner"));
     EXPECT_EQ(shownReports(), QStringList{QStringLiteral("Legs")});
 
     // Export, and an export over the file answered No leaves it alone.

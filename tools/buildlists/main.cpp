@@ -1,9 +1,10 @@
 // Builds the standard-list archive DataTemp.zip at build time: one portable table file
 // per list table (and per other table with a CSV file), made from the structure file's
 // definitions and filled from resources/lists/<TABLE>.csv when that file exists. With a
-// .wgt output, the one table of the folder's CSV file (the standard report list).
+// .wgt output, the one table of the folder's CSV file (the standard report list); with an
+// output folder (ending in "/"), one .wgt file for each CSV file (the data dictionary).
 //
-//   wgbuildlists <structure file> <lists folder> <output zip | output .wgt>
+//   wgbuildlists <structure file> <lists folder> <output zip | output .wgt | output folder/>
 
 #include "dbstructure/listfiles.h"
 #include "dbstructure/structurefile.h"
@@ -79,10 +80,11 @@ int main(int argc, char* argv[])
         const QStringList lines = ReadStructureFile(args[1]);
         const ParsedStructure structure = ParseStructure(lines, aliasOf(lines));
         const bool oneTable = args[3].endsWith(QLatin1String(".wgt"), Qt::CaseInsensitive);
+        const bool tableFiles = args[3].endsWith(QLatin1Char('/'));
         QTemporaryDir work;
         QStringList files;
         // The standard lists, and any other table shipped with rows of its own.
-        QStringList tables = oneTable ? QStringList{} : ListTableNames();
+        QStringList tables = oneTable || tableFiles ? QStringList{} : ListTableNames();
         for (const QString& csv : QDir(args[2]).entryList({QStringLiteral("*.csv")}, QDir::Files))
             if (!tables.contains(db::normalizeTableName(csv)))
                 tables << db::normalizeTableName(csv);
@@ -109,6 +111,13 @@ int main(int argc, char* argv[])
             QFile::remove(args[3]);
             if (files.size() != 1 || !QFile::copy(QDir(work.path()).filePath(files.front()), args[3]))
                 throw std::runtime_error(QStringLiteral("Cannot write %1").arg(args[3]).toStdString());
+        } else if (tableFiles) {
+            QDir().mkpath(args[3]);
+            for (const QString& file : files) {
+                QFile::remove(args[3] + file);
+                if (!QFile::copy(QDir(work.path()).filePath(file), args[3] + file))
+                    throw std::runtime_error(QStringLiteral("Cannot write %1%2").arg(args[3], file).toStdString());
+            }
         } else {
             archive::createArchive(args[3], work.path(), files);
         }

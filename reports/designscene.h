@@ -1,0 +1,58 @@
+#pragma once
+
+#include "customtemplate.h"
+
+#include <QGraphicsScene>
+
+namespace wg {
+
+// Where a designed item is: its band and its place in the band's list.
+struct DesignRef {
+    int band = -1;
+    int item = -1;
+    bool isValid() const { return band >= 0 && item >= 0; }
+    friend bool operator==(const DesignRef&, const DesignRef&) = default;
+};
+
+// The page of a custom report as the designer draws it: each band under a caption strip,
+// its items at their places, in points. Items are picked, dragged and resized with the mouse
+// (the lower right corner resizes); what the user did is told, the template is the
+// designer's to change.
+class DesignScene : public QGraphicsScene {
+    Q_OBJECT
+public:
+    static constexpr qreal kCaptionHeight = 13;
+    static inline const QString kColumnMime = QStringLiteral("application/x-wingledger-column");
+
+    explicit DesignScene(QObject* parent = nullptr);
+
+    void show(const CustomTemplate& report);
+    QList<DesignRef> selectedRefs() const;
+    void select(const QList<DesignRef>& refs);
+    // The band at a point of the scene, and the point within it.
+    std::pair<int, QPointF> bandAt(QPointF scenePos) const;
+    // The text an item shows while designed.
+    static QString designText(const TemplateItem& item);
+
+Q_SIGNALS:
+    // An item dragged to another place (possibly in another band) or resized.
+    void itemChanged(wg::DesignRef ref, int newBand, QRectF rect);
+    // A query column dropped on a band.
+    void columnDropped(QString column, int band, QPointF position);
+    void bandClicked(int band);
+
+protected:
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    friend class DesignItem;
+    void itemReleased(const DesignRef& ref, const QRectF& sceneRect);
+
+    QList<QRectF> m_bandAreas; // scene rectangles of the bands' printing areas
+    qreal m_width = 0;
+};
+
+} // namespace wg

@@ -1,0 +1,186 @@
+#include "datacore/options.h"
+#include "platform/report/reportpreview.h"
+#include "reports/customreportstore.h"
+#include "reports/dlgquerybuilder.h"
+#include "reports/frmreportdesigner.h"
+#include "reports/templatexml.h"
+#include "support/opsmodule.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace wg;
+
+namespace {
+
+class ReportDesignerTest : public test::OpsModule {
+protected:
+    void SetUp() override
+    {
+        OpsModule::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        InitOptions();
+        for (const char* file : {"TABLE.wgt", "FIELD.wgt", "JOIN.wgt"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(WG_BINARY_DIR "/bin/") + QLatin1String(file),
+                                    QDir(os::Folders::programFolder()).filePath(QLatin1String(file))));
+        dictionary = DataDictionary::Read(os::Folders::programFolder());
+        addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}, {QStringLiteral("Last_Name"), QStringLiteral("Hale")}});
+        addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P2")}, {QStringLiteral("Last_Name"), QStringLiteral("Ortiz")}});
+        store = std::make_unique<CustomReportStore>(*ops->adcOps());
+        reportId = store->saveItem(store->createFolder(CustomReportStore::kTopFolder, QStringLiteral("Crew")),
+                                   QStringLiteral("Roster"), TemplateXml::Write(CustomTemplate::Blank(QStringLiteral("Roster"))));
+    }
+    void TearDown() override
+    {
+        store.reset();
+        OpsModule::TearDown();
+    }
+    static int detailBand(const CustomTemplate& t)
+    {
+        for (int i = 0; i < t.bands.size(); ++i)
+            if (t.bands[i].kind == TemplateBand::Kind::Detail)
+                return i;
+        return -1;
+    }
+    template <typename T>
+    static T* child(QWidget& parent, const char* name)
+    {
+        T* found = parent.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // Picks the pilots' table and ticks two of its fields, as a user does in the builder.
+    static void buildPilotQuery(TdlgQueryBuilder& builder)
+    {
+        auto* tables = child<QListWidget>(builder, "lbxTables");
+        const auto pilots = tables->findItems(QStringLiteral("Pilots"), Qt::MatchExactly);
+        ASSERT_EQ(pilots.size(), 1);
+        tables->setCurrentItem(pilots[0]);
+        QTest::mouseClick(child<QPushButton>(builder, "btnAddTable"), Qt::LeftButton);
+        builder.pages()->setCurrentIndex(1);
+        auto* fields = child<QTreeWidget>(builder, "tvFields");
+        for (const char* alias : {"Pilot No.", "Last Name"}) {
+            const auto found = fields->findItems(QString::fromLatin1(alias), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1) << alias;
+            found[0]->setCheckState(0, Qt::Checked);
+        }
+    }
+
+    DataDictionary dictionary;
+    std::unique_ptr<CustomReportStore> store;
+    int reportId = 0;
+};
+
+} // namespace
+
+TEST_P(ReportDesignerTest, AReportBuiltFromTheQueryBuilderIsPlacedPreviewedSavedAndReopened)
+{
+    TfrmReportDesigner designer(*ops, *store, reportId, dictionary);
+    designer.show();
+    bool built = false;
+    QTimer::singleShot(0, [&] {
+        auto* builder = qobject_cast<TdlgQueryBuilder*>(QApplication::activeModalWidget());
+        ASSERT_NE(builder, nullptr);
+        buildPilotQuery(*builder);
+        // Typed SQL that writes is refused and the builder stays open.
+        builder->pages()->setCurrentIndex(4);
+        child<QCheckBox>(*builder, "chkTypedSql")->setChecked(true);
+        auto* sql = child<QPlainTextEdit>(*builder, "memSql");
+        sql->selectAll();
+        QTest::keyClicks(sql, QStringLiteral("DELETE FROM PILOTS"));
+        builder->accept();
+        EXPECT_TRUE(builder->isVisible());
+        child<QCheckBox>(*builder, "chkTypedSql")->setChecked(false);
+        built = true;
+        builder->accept();
+    });
+    ASSERT_TRUE(designer.editQuery());
+    ASSERT_TRUE(built);
+    EXPECT_EQ(countWhere("PILOTS", "Pilot_No", QStringLiteral("P1")), 1);
+    EXPECT_TRUE(dialogs.texts().join(QLatin1Char('|')).contains(QStringLiteral("Only a single SELECT")));
+    EXPECT_TRUE(designer.report().query.sql.isEmpty());
+    ASSERT_EQ(designer.report().query.columns.size(), 2);
+    EXPECT_EQ(designer.columnList()->count(), 2);
+
+    const int detail = detailBand(designer.report());
+    designer.placeColumn(QStringLiteral("Pilot_No"), detail, QPointF(0, 1));
+    designer.placeColumn(QStringLiteral("Last_Name"), detail, QPointF(120, 1));
+    ASSERT_EQ(designer.report().bands[detail].items.size(), 2);
+    EXPECT_TRUE(designer.isModified());
+
+    // Dragged with the mouse 60 points to the right.
+    QGraphicsView* view = designer.view();
+    const QRectF placed = designer.report().bands[detail].items[1].rect;
+    QGraphicsItem* item = nullptr;
+    for (QGraphicsItem* i : designer.scene()->items())
+        if (i->flags() & QGraphicsItem::ItemIsMovable && i->data(0).toInt() == detail && i->data(1).toInt() == 1)
+            item = i;
+    ASSERT_NE(item, nullptr);
+    const QPoint from = view->mapFromScene(item->mapToScene(item->boundingRect().center() - QPointF(20, 0)));
+    const QPoint to = view->mapFromScene(item->mapToScene(item->boundingRect().center() + QPointF(40, 0)));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + QPoint(5, 0));
+    QTest::mouseMove(view->viewport(), to);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(designer.report().bands[detail].items[1].rect.x(), placed.x() + 60, 2);
+
+    designer.undo();
+    EXPECT_EQ(designer.report().bands[detail].items[1].rect, placed);
+    designer.redo();
+    EXPECT_NEAR(designer.report().bands[detail].items[1].rect.x(), placed.x() + 60, 2);
+
+    designer.previewReport();
+    ASSERT_NE(designer.preview(), nullptr) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    QStringList texts;
+    for (const report::PageItem& printed : designer.preview()->document().pages().at(0).items())
+        texts << printed.text;
+    for (const char* expected : {"Hale", "Ortiz", "P1", "Pilot No.", "Last Name", "Roster"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(expected))) << expected;
+    designer.preview()->close();
+
+    designer.action("actSave")->trigger();
+    EXPECT_FALSE(designer.isModified());
+    const CustomTemplate saved = designer.report();
+    designer.done(QDialog::Accepted);
+    TfrmReportDesigner again(*ops, *store, reportId, dictionary);
+    EXPECT_TRUE(again.report() == saved);
+}
+
+TEST_P(ReportDesignerTest, ItemsAreAddedAlignedDeletedAndUnsavedChangesAreAskedAbout)
+{
+    TfrmReportDesigner designer(*ops, *store, reportId, dictionary);
+    designer.show();
+    const int detail = detailBand(designer.report());
+    designer.addItem(TemplateItem::Kind::Label, detail, QPointF(10, 1));
+    designer.addItem(TemplateItem::Kind::Box, detail, QPointF(30, 2));
+    EXPECT_THROW(designer.addItem(TemplateItem::Kind::Sum, detail, QPointF(0, 0)), db::RuleError) << "nothing to sum yet";
+    designer.scene()->select({{detail, 0}, {detail, 1}});
+    designer.alignSelected(TfrmReportDesigner::Edge::Left);
+    EXPECT_EQ(designer.report().bands[detail].items[1].rect.x(), 10);
+    designer.scene()->select({{detail, 0}});
+    designer.deleteSelected();
+    ASSERT_EQ(designer.report().bands[detail].items.size(), 1);
+    EXPECT_EQ(designer.report().bands[detail].items[0].kind, TemplateItem::Kind::Box);
+
+    dialogs.answerYesNo(false);
+    designer.done(QDialog::Rejected);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Save the changes to Roster?")});
+    EXPECT_TRUE(TemplateXml::Read(store->loadItem(reportId)).band(TemplateBand::Kind::Detail)->items.isEmpty());
+}
+
+WG_BOTH_BACKENDS(ReportDesignerTest);
