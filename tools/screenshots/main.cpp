@@ -5,7 +5,9 @@
 
 #include "platform/report/reportpreview.h"
 #include "reports/customreportstore.h"
+#include "reports/dlgquerybuilder.h"
 #include "reports/dlgstdreports.h"
+#include "reports/frmreportdesigner.h"
 #include "reports/frmreportexplorer.h"
 #include "reports/templatexml.h"
 #include "reports/flightdutyrecord.h"
@@ -96,7 +98,7 @@ int main(int argc, char* argv[])
 
     // A throwaway program folder beside the real one's shipped files, with its own data.
     QTemporaryDir program;
-    for (const char* file : {"wingldgr.ads", "DataTemp.zip", "REPORTS.wgt"})
+    for (const char* file : {"wingldgr.ads", "DataTemp.zip", "REPORTS.wgt", "TABLE.wgt", "FIELD.wgt", "JOIN.wgt"})
         QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(file)),
                     QDir(program.path()).filePath(QString::fromLatin1(file)));
     wg::os::Folders::setProgramFolder(program.path());
@@ -549,7 +551,18 @@ int main(int argc, char* argv[])
         }
         pilots.band(wg::TemplateBand::Kind::PageHeader)->items[1].rect.setTop(12);
         pilots.band(wg::TemplateBand::Kind::PageHeader)->height = 44;
-        store.saveItem(crew, QStringLiteral("Pilot Roster"), wg::TemplateXml::Write(pilots));
+        const int roster = store.saveItem(crew, QStringLiteral("Pilot Roster"), wg::TemplateXml::Write(pilots));
+        const wg::DataDictionary dictionary = wg::DataDictionary::Read(wg::os::Folders::programFolder());
+        {
+            wg::TfrmReportDesigner designer(ops, store, roster, dictionary);
+            designer.scene()->select({{2, 1}});
+            ok = save(designer, out, QStringLiteral("report-designer")) && ok;
+            wg::TdlgQueryBuilder builder(pilots.query, dictionary);
+            builder.pages()->setCurrentIndex(1);
+            ok = save(builder, out, QStringLiteral("report-querybuilder")) && ok;
+            builder.pages()->setCurrentIndex(4);
+            ok = save(builder, out, QStringLiteral("report-querybuilder-sql")) && ok;
+        }
         store.saveItem(crew, QStringLiteral("Legs by Pilot"), wg::TemplateXml::Write(wg::CustomTemplate::Blank(QStringLiteral("Legs by Pilot"))));
         wg::TmyReportExplorerForm explorer(ops);
         explorer.selectFolder(crew);
