@@ -109,7 +109,8 @@ CustomQueryText CustomQuery::Build(const QueryDesign& design)
         throw db::RuleError(tr("The report's query has no table."));
     QStringList columns;
     for (const QueryColumn& c : design.columns)
-        columns << QStringLiteral("%1 AS %2").arg(columnOf(c.tableAlias, c.field), c.name);
+        // Quoted: a column may be named like a keyword (From, To, Zone).
+        columns << QStringLiteral("%1 AS \"%2\"").arg(columnOf(c.tableAlias, c.field), c.name);
     QString text = QStringLiteral("SELECT %1\nFROM %2 %3")
                        .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")),
                             design.tables[0].name, design.tables[0].alias);

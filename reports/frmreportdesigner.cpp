@@ -1,6 +1,7 @@
 #include "frmreportdesigner.h"
 
 #include "customreportrunner.h"
+#include "dlgautosearch.h"
 #include "dlgquerybuilder.h"
 #include "templatexml.h"
 #include "datacore/commonroutines.h"
@@ -529,10 +530,14 @@ bool TfrmReportDesigner::save()
 
 void TfrmReportDesigner::previewReport()
 {
+    // The values asked for at each run narrow this run only.
+    CustomTemplate run = m_report;
+    if (!TmyAutoSearchDialog::AskSearchValues(run.query.criteria, this))
+        return;
     std::shared_ptr<report::Document> document;
     {
         BusyCursor busy;
-        document = CustomReportRunner::Run(*m_ops.adcOps(), m_report, os::Clock::nowLocal().date());
+        document = CustomReportRunner::Run(*m_ops.adcOps(), run, os::Clock::nowLocal().date());
     }
     if (!document)
         return;

@@ -1,6 +1,7 @@
 #include "frmreportexplorer.h"
 
 #include "customreportrunner.h"
+#include "dlgautosearch.h"
 #include "frmreportdesigner.h"
 #include "templatexml.h"
 #include "datacore/dmops.h"
@@ -333,7 +334,9 @@ void TmyReportExplorerForm::previewReport()
     const int report = selectedReport();
     if (!report)
         return;
-    const CustomTemplate t = TemplateXml::Read(m_store.loadItem(report));
+    CustomTemplate t = TemplateXml::Read(m_store.loadItem(report));
+    if (!TmyAutoSearchDialog::AskSearchValues(t.query.criteria, this))
+        return;
     std::shared_ptr<report::Document> document;
     {
         BusyCursor busy;

@@ -1,14 +1,19 @@
 #include "datacore/options.h"
 #include "platform/report/reportpreview.h"
 #include "reports/customreportstore.h"
+#include "reports/daterangepanel.h"
 #include "reports/dlgquerybuilder.h"
 #include "reports/frmreportdesigner.h"
+#include "reports/querybuilder.h"
 #include "reports/templatexml.h"
 #include "support/opsmodule.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsView>
@@ -181,6 +186,59 @@ TEST_P(ReportDesignerTest, ItemsAreAddedAlignedDeletedAndUnsavedChangesAreAskedA
     designer.done(QDialog::Rejected);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Save the changes to Roster?")});
     EXPECT_TRUE(TemplateXml::Read(store->loadItem(reportId)).band(TemplateBand::Kind::Detail)->items.isEmpty());
+}
+
+TEST_P(ReportDesignerTest, SearchValuesAskedAtEachRunNarrowItAndPrintTheirFilterLine)
+{
+    os::Clock::setLocalNow([] { return QDateTime(QDate(2026, 3, 25), QTime(9, 0)); });
+    addRow("PILOTLOG", {{QStringLiteral("Entry_No"), QStringLiteral("E1")}, {QStringLiteral("Pilot_No"), QStringLiteral("P1")},
+                        {QStringLiteral("Dep_Date"), QDate(2026, 3, 20)}, {QStringLiteral("From"), QStringLiteral("KBOS")}});
+    addRow("PILOTLOG", {{QStringLiteral("Entry_No"), QStringLiteral("E2")}, {QStringLiteral("Pilot_No"), QStringLiteral("P2")},
+                        {QStringLiteral("Dep_Date"), QDate(2026, 1, 10)}, {QStringLiteral("From"), QStringLiteral("KPWM")}});
+    CustomTemplate t = TemplateXml::Read(store->loadItem(reportId));
+    QueryBuilder builder(t.query, dictionary);
+    const QString legs = builder.addTable(QStringLiteral("PILOTLOG"));
+    builder.addColumn(legs, QStringLiteral("From"));
+    builder.addCriterion(legs, QStringLiteral("Dep_Date"));
+    builder.addCriterion(legs, QStringLiteral("From"));
+    TemplateItem route;
+    route.kind = TemplateItem::Kind::Field;
+    route.column = QStringLiteral("From");
+    route.rect = QRectF(0, 0, 200, 12);
+    TemplateItem memo;
+    memo.kind = TemplateItem::Kind::FilterMemo;
+    memo.rect = QRectF(0, 0, 400, 12);
+    t.band(TemplateBand::Kind::Detail)->items << route;
+    t.band(TemplateBand::Kind::PageHeader)->items << memo;
+    store->saveItem(store->item(reportId).folderId, QStringLiteral("Roster"), TemplateXml::Write(t));
+
+    TfrmReportDesigner designer(*ops, *store, reportId, dictionary);
+    designer.show();
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Report Search Filter (press F1 for help)"));
+        auto* dates = dialog->findChild<DateRangePanel*>();
+        ASSERT_NE(dates, nullptr);
+        dates->choiceBox()->setCurrentIndex(TDateFilter::PastDays);
+        dates->countEdit()->selectAll();
+        QTest::keyClicks(dates->countEdit(), QStringLiteral("30"));
+        QTest::keyClick(dates->countEdit(), Qt::Key_Tab);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    designer.previewReport();
+    ASSERT_NE(designer.preview(), nullptr) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    QStringList texts;
+    for (const report::PageItem& printed : designer.preview()->document().pages().at(0).items())
+        texts << printed.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("KBOS")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("KPWM"))) << "before the past 30 days";
+    EXPECT_TRUE(texts.contains(QStringLiteral("FILTER: Departure Date is within past 30 days")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(texts.join(QLatin1Char('|')).contains(QStringLiteral("From "))) << "the untouched field adds no line";
+    EXPECT_FALSE(designer.isModified()) << "asked values narrow the run, not the report";
+    designer.preview()->close();
+    os::Clock::reset();
 }
 
 WG_BOTH_BACKENDS(ReportDesignerTest);
