@@ -1,6 +1,7 @@
 #include "frmreportexplorer.h"
 
 #include "customreportrunner.h"
+#include "explorerviews.h"
 #include "dlgautosearch.h"
 #include "frmreportdesigner.h"
 #include "templatexml.h"
@@ -15,6 +16,12 @@
 #include "platform/ui/iniout.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -45,8 +52,8 @@ TmyReportExplorerForm::TmyReportExplorerForm(TdmOps& ops, QWidget* parent)
     , m_ops(ops)
     , m_store(*ops.adcOps())
     , m_settings(new ui::TIniOut(this))
-    , m_folders(new QTreeWidget(this))
-    , m_reports(new QTreeWidget(this))
+    , m_folders(new FolderTreeView(this))
+    , m_reports(new ReportListView(this))
     , m_contents(new QLabel(this))
     , m_status(new QLabel(this))
 {
@@ -79,19 +86,32 @@ TmyReportExplorerForm::TmyReportExplorerForm(TdmOps& ops, QWidget* parent)
     setCentralWidget(splitter);
     statusBar()->addWidget(m_status, 1);
     buildActions();
+    buildMenus();
+    static_cast<FolderTreeView*>(m_folders)->dropped = [this](const QList<int>& reports, int folder, int target) {
+        guarded([&] { moveInto(reports, folder, target); });
+    };
 
     connect(m_folders, &QTreeWidget::currentItemChanged, this, [this] { guarded([this] { fillReports(); }); });
     connect(m_reports, &QTreeWidget::itemSelectionChanged, this, &TmyReportExplorerForm::updateActions);
     connect(m_reports, &QTreeWidget::itemDoubleClicked, this, [this] { guarded([this] { designReport(); }); });
-    refresh();
     resize(790, 600);
+    m_reports->setSortingEnabled(true);
+    m_reports->sortItems(0, Qt::AscendingOrder);
+    readSettings();
+    refresh();
+    selectFolder(m_startFolder);
+    for (QTreeWidgetItem* item : m_reports->findItems(m_startItem, Qt::MatchFixedString))
+        item->setSelected(true);
 }
 
-TmyReportExplorerForm::~TmyReportExplorerForm() = default;
+TmyReportExplorerForm::~TmyReportExplorerForm()
+{
+    writeSettings();
+}
 
 void TmyReportExplorerForm::buildActions()
 {
-    auto* toolbar = addToolBar(tr("Toolbar"));
+    auto* toolbar = m_toolbar = addToolBar(tr("Toolbar"));
     toolbar->setObjectName(QStringLiteral("tbExplorer"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar->setMovable(false);
@@ -110,6 +130,7 @@ void TmyReportExplorerForm::buildActions()
         {"actDelete", QT_TR_NOOP("Delete"), QStyle::SP_TrashIcon, &TmyReportExplorerForm::deleteSelected, nullptr},
         {"actDesign", QT_TR_NOOP("Design"), QStyle::SP_FileDialogInfoView, &TmyReportExplorerForm::designReport, nullptr},
         {"actPreview", QT_TR_NOOP("Print Preview"), QStyle::SP_FileDialogContentsView, &TmyReportExplorerForm::previewReport, nullptr},
+        {"actPrint", QT_TR_NOOP("Print"), QStyle::SP_DialogApplyButton, &TmyReportExplorerForm::printReport, nullptr},
         {"spbImport", QT_TR_NOOP("Import"), QStyle::SP_ArrowDown, &TmyReportExplorerForm::importReport,
          QT_TR_NOOP("Import report from RTM file.")},
         {"spbExport", QT_TR_NOOP("Export"), QStyle::SP_ArrowUp, &TmyReportExplorerForm::exportReport,
@@ -220,6 +241,7 @@ void TmyReportExplorerForm::updateActions()
     action("spbExport")->setEnabled(report != 0);
     action("actPreview")->setEnabled(report != 0);
     action("actDesign")->setEnabled(report != 0);
+    action("actPrint")->setEnabled(report != 0);
     action("actUp")->setEnabled(selectedFolder() != CustomReportStore::kTopFolder);
     const int count = m_reports->topLevelItemCount();
     QString status = tr("%n item(s)", nullptr, count);
@@ -319,31 +341,135 @@ void TmyReportExplorerForm::deleteSelected()
     selectFolder(parent);
 }
 
-void TmyReportExplorerForm::moveSelectedTo(int folderId)
+void TmyReportExplorerForm::moveInto(const QList<int>& reports, int folder, int target)
 {
+    const auto refreshed = qScopeGuard([this] { refresh(); });
+    for (int report : reports)
+        m_store.moveItem(report, target);
+    if (folder != CustomReportStore::kTopFolder && folder != target)
+        m_store.moveFolder(folder, target);
+}
+
+void TmyReportExplorerForm::setDetailsView(bool details)
+{
+    for (int column = 1; column < m_reports->columnCount(); ++column)
+        m_reports->setColumnHidden(column, !details);
+    m_reports->setHeaderHidden(!details);
+    action("actViewDetails")->setChecked(details);
+    action("actViewList")->setChecked(!details);
+}
+
+void TmyReportExplorerForm::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    for (const char* name : {"actDesign", "actNewFolder", "actNewReport", "actPreview", "actPrint", "actRename", "actDelete",
+                             "spbImport", "spbExport", "actClose"}) {
+        file->addAction(action(name));
+        if (QByteArray(name) == "actNewReport" || QByteArray(name) == "actDelete" || QByteArray(name) == "spbExport")
+            file->addSeparator();
+    }
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    auto* mode = new QActionGroup(this);
+    for (const auto& [name, caption, details] : {std::tuple{"actViewList", QT_TR_NOOP("&List"), false},
+                                                 std::tuple{"actViewDetails", QT_TR_NOOP("&Details"), true}}) {
+        QAction* a = view->addAction(tr(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(true);
+        mode->addAction(a);
+        connect(a, &QAction::triggered, this, [this, details = details] { setDetailsView(details); });
+    }
+    view->addSeparator();
+    QAction* toolbar = view->addAction(tr("&Toolbar"));
+    toolbar->setObjectName(QStringLiteral("actViewToolbar"));
+    toolbar->setCheckable(true);
+    toolbar->setChecked(true);
+    connect(toolbar, &QAction::toggled, m_toolbar, &QToolBar::setVisible);
+    QAction* status = view->addAction(tr("&Status Bar"));
+    status->setObjectName(QStringLiteral("actViewStatusBar"));
+    status->setCheckable(true);
+    status->setChecked(true);
+    connect(status, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
+    view->addSeparator();
+    view->addAction(action("actUp"));
+    view->addAction(action("actRefresh"));
+    setDetailsView(true);
+}
+
+void TmyReportExplorerForm::readSettings()
+{
+    const QString position = QStringLiteral("Explorer Form Position");
+    const QString state = QStringLiteral("Explorer Form State");
+    // The very first time the window keeps its own size and view.
+    if (m_settings->readText(position, QStringLiteral("Left"), QString()).isEmpty())
+        return;
+    const QString windowState = m_settings->readText(position, QStringLiteral("WindowState"), QStringLiteral("wsNormal"));
+    if (windowState == QLatin1String("wsNormal")) {
+        setGeometry(m_settings->readInteger(position, QStringLiteral("Left"), x()), m_settings->readInteger(position, QStringLiteral("Top"), y()),
+                    m_settings->readInteger(position, QStringLiteral("Width"), width()),
+                    m_settings->readInteger(position, QStringLiteral("Height"), height()));
+    } else {
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        const qreal scale = screen.width() / 1024.0;
+        resize(qRound(790 * scale), qRound(600 * scale));
+        move(screen.center() - rect().center());
+        if (windowState == QLatin1String("wsMaximized"))
+            setWindowState(Qt::WindowMaximized);
+    }
+    setDetailsView(!m_settings->readBoolean(state, QStringLiteral("ViewList"), false));
+    action("actViewToolbar")->setChecked(m_settings->readBoolean(state, QStringLiteral("ViewToolbar"), true));
+    action("actViewStatusBar")->setChecked(m_settings->readBoolean(state, QStringLiteral("ViewStatusBar"), true));
+    const int sort = m_settings->readInteger(state, QStringLiteral("SortMode"), 1);
+    m_reports->sortItems(std::clamp(sort, 1, 3) - 1, Qt::AscendingOrder);
+    const int defaults[] = {250, 120, 100, 140};
+    for (int column = 0; column < m_reports->columnCount(); ++column)
+        m_reports->setColumnWidth(column, m_settings->readInteger(state, QStringLiteral("ListViewColumn%1Width").arg(column + 1), defaults[column]));
+    m_startFolder = m_settings->readInteger(state, QStringLiteral("Selected Folder"), CustomReportStore::kTopFolder);
+    m_startItem = m_settings->readText(state, QStringLiteral("Selected Item"), QString());
+}
+
+void TmyReportExplorerForm::writeSettings()
+{
+    const QString position = QStringLiteral("Explorer Form Position");
+    const QString state = QStringLiteral("Explorer Form State");
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    m_settings->writeInteger(position, QStringLiteral("Left"), normal.x());
+    m_settings->writeInteger(position, QStringLiteral("Top"), normal.y());
+    m_settings->writeInteger(position, QStringLiteral("Width"), normal.width());
+    m_settings->writeInteger(position, QStringLiteral("Height"), normal.height());
+    m_settings->writeText(position, QStringLiteral("WindowState"), isMaximized() ? QStringLiteral("wsMaximized") : QStringLiteral("wsNormal"));
+    m_settings->writeBoolean(state, QStringLiteral("ViewList"), action("actViewList")->isChecked());
+    m_settings->writeBoolean(state, QStringLiteral("ViewToolbar"), action("actViewToolbar")->isChecked());
+    m_settings->writeBoolean(state, QStringLiteral("ViewStatusBar"), action("actViewStatusBar")->isChecked());
+    m_settings->writeInteger(state, QStringLiteral("SortMode"), m_reports->sortColumn() + 1);
+    for (int column = 0; column < m_reports->columnCount(); ++column)
+        m_settings->writeInteger(state, QStringLiteral("ListViewColumn%1Width").arg(column + 1), m_reports->columnWidth(column));
+    m_settings->writeInteger(state, QStringLiteral("Selected Folder"), selectedFolder());
     const QList<QTreeWidgetItem*> selected = m_reports->selectedItems();
-    for (const QTreeWidgetItem* item : selected)
-        m_store.moveItem(item->data(0, kIdRole).toInt(), folderId);
-    if (selected.isEmpty() && selectedFolder() != CustomReportStore::kTopFolder)
-        m_store.moveFolder(selectedFolder(), folderId);
-    refresh();
+    m_settings->writeText(state, QStringLiteral("Selected Item"), selected.size() == 1 ? selected[0]->text(0) : QString());
+}
+
+std::shared_ptr<report::Document> TmyReportExplorerForm::runSelected()
+{
+    const int report = selectedReport();
+    if (!report)
+        return nullptr;
+    CustomTemplate t = TemplateXml::Read(m_store.loadItem(report));
+    if (!TmyAutoSearchDialog::AskSearchValues(t.query.criteria, this))
+        return nullptr;
+    BusyCursor busy;
+    return CustomReportRunner::Run(*m_ops.adcOps(), t, os::Clock::nowLocal().date());
 }
 
 void TmyReportExplorerForm::previewReport()
 {
-    const int report = selectedReport();
-    if (!report)
-        return;
-    CustomTemplate t = TemplateXml::Read(m_store.loadItem(report));
-    if (!TmyAutoSearchDialog::AskSearchValues(t.query.criteria, this))
-        return;
-    std::shared_ptr<report::Document> document;
-    {
-        BusyCursor busy;
-        document = CustomReportRunner::Run(*m_ops.adcOps(), t, os::Clock::nowLocal().date());
-    }
-    if (document)
+    if (const auto document = runSelected())
         openPreview(document);
+}
+
+void TmyReportExplorerForm::printReport()
+{
+    if (const auto document = runSelected())
+        report::ReportPreview(document).print();
 }
 
 void TmyReportExplorerForm::openPreview(std::shared_ptr<const report::Document> document)

@@ -14,6 +14,7 @@ class QAction;
 class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QToolBar;
 
 namespace wg {
 
@@ -52,12 +53,16 @@ public:
     void renameSelected();
     void deleteSelected();
     void previewReport();
+    // Prints the selected report through the system's print dialog, without a preview.
+    void printReport();
     // Opens the selected report in the designer (modal); the list shows what was saved.
     void designReport();
     void importReport();
     void exportReport();
-    // The selected reports or folder into another folder.
-    void moveSelectedTo(int folderId);
+    // Reports, or a folder (when not 0), moved into the target folder: what a drop does.
+    void moveInto(const QList<int>& reports, int folder, int target);
+    // Shows the list with names only or with sizes and dates.
+    void setDetailsView(bool details);
 
     void CloseForIdle() override;
 
@@ -66,9 +71,15 @@ protected:
 
 private:
     void buildActions();
+    void buildMenus();
+    // The window's place and view as left the last time (nothing the very first time).
+    void readSettings();
+    void writeSettings();
     void fillReports();
     void updateActions();
     void openPreview(std::shared_ptr<const report::Document> document);
+    // The selected report run, its search values asked for; null when nothing is to print.
+    std::shared_ptr<report::Document> runSelected();
 
     TdmOps& m_ops;
     CustomReportStore m_store;
@@ -77,6 +88,9 @@ private:
     QTreeWidget* m_reports;
     QLabel* m_contents;
     QLabel* m_status;
+    QToolBar* m_toolbar = nullptr;
+    int m_startFolder = CustomReportStore::kTopFolder;
+    QString m_startItem;
     const DataDictionary& dictionary();
 
     QPointer<report::ReportPreview> m_preview;

@@ -10,6 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -158,6 +161,47 @@ TEST_P(ReportExplorerTest, AReportPreviewsItsRowsAndTheIdleCloseTakesThePreviewF
     EXPECT_TRUE(explorer->isVisible());
     explorer->CloseForIdle();
     EXPECT_FALSE(explorer->isVisible());
+}
+
+TEST_P(ReportExplorerTest, ReportsAndFoldersDroppedOnAFolderMoveThereAndTheViewIsRemembered)
+{
+    CustomReportStore s(*ops->adcOps());
+    const int crew = s.createFolder(CustomReportStore::kTopFolder, QStringLiteral("Crew"));
+    const int old = s.createFolder(CustomReportStore::kTopFolder, QStringLiteral("Old"));
+    const int legs = s.saveItem(CustomReportStore::kTopFolder, QStringLiteral("Legs"), TemplateXml::Write(CustomTemplate::Blank(QStringLiteral("Legs"))));
+    explorer->refresh();
+    const auto dropOn = [this](int folder, const QString& format, const QByteArray& payload) {
+        QTreeWidget* tree = explorer->folderTree();
+        QTreeWidgetItem* target = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == folder)
+                target = *it;
+        ASSERT_NE(target, nullptr);
+        QMimeData mime;
+        mime.setData(format, payload);
+        // Entered first: a drop goes only where a drag was taken in.
+        const QPoint at = tree->visualItemRect(target).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &drop);
+    };
+    dropOn(crew, QStringLiteral("application/x-wingledger-reports"), QByteArray::number(legs));
+    EXPECT_EQ(s.item(legs).folderId, crew);
+    dropOn(crew, QStringLiteral("application/x-wingledger-folder"), QByteArray::number(old));
+    EXPECT_EQ(s.folderPath(old), QStringLiteral("Crew\\Old"));
+    dialogs.clear();
+    dropOn(old, QStringLiteral("application/x-wingledger-folder"), QByteArray::number(crew));
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("A folder cannot be moved into itself or one of its own folders."));
+
+    explorer->selectFolder(crew);
+    explorer->action("actViewList")->trigger();
+    explorer.reset();
+    explorer = std::make_unique<TmyReportExplorerForm>(*ops);
+    EXPECT_EQ(explorer->selectedFolder(), crew) << "the folder last shown";
+    EXPECT_TRUE(explorer->action("actViewList")->isChecked());
+    EXPECT_TRUE(explorer->reportList()->isColumnHidden(1));
 }
 
 TEST_P(ReportExplorerTest, TheMenuCommandNeedsItsRight)
