@@ -22,9 +22,10 @@ namespace {
 constexpr int kHelpContext = 1052;
 } // namespace
 
-TmyAutoSearchDialog::TmyAutoSearchDialog(QList<SearchField>& fields, QWidget* parent)
+TmyAutoSearchDialog::TmyAutoSearchDialog(QList<SearchField>& fields, ItemPicker pickItems, QWidget* parent)
     : QDialog(parent)
     , m_fields(fields)
+    , m_pickItems(std::move(pickItems))
 {
     setObjectName(QStringLiteral("dlgAutoSearch"));
     setWindowTitle(tr("Report Search Filter (press F1 for help)"));
@@ -99,6 +100,26 @@ QWidget* TmyAutoSearchDialog::textPanel(SearchField& field)
     showValue();
     layout->addWidget(op);
     layout->addWidget(value, 1);
+    if (IsItemField(field.field) && m_pickItems) {
+        // A code list's items are picked from the list; they are kept in capitals.
+        connect(value, &QLineEdit::textEdited, value, [value](const QString& text) {
+            const int at = value->cursorPosition();
+            value->setText(text.toUpper());
+            value->setCursorPosition(at);
+        });
+        auto* pick = new QPushButton(tr("..."), box);
+        pick->setObjectName(QStringLiteral("btnPick") + field.field);
+        pick->setMaximumWidth(32);
+        connect(pick, &QPushButton::clicked, this, [this, &field, op, value] {
+            const std::optional<QString> picked = m_pickItems(field.field, value->text(), this);
+            if (!picked)
+                return;
+            value->setText(*picked);
+            if (op->currentIndex() != SearchCriteria::InList && op->currentIndex() != SearchCriteria::NotInList)
+                op->setCurrentIndex(SearchCriteria::InList);
+        });
+        layout->addWidget(pick);
+    }
     m_apply << [&field, op, value] {
         const auto chosen = SearchCriteria::TextChoice(op->currentIndex());
         if (chosen < SearchCriteria::IsBlank && value->text().trimmed().isEmpty()) {
@@ -167,22 +188,24 @@ QWidget* TmyAutoSearchDialog::choicePanel(SearchField& field, const QStringList&
 
 void TmyAutoSearchDialog::accept()
 {
-    // Checked first, so that a wrong value changes no field.
-    QList<SearchField> before = m_fields;
+    // A wrong value leaves every field as it was. The panels hold the fields themselves, so
+    // they are put back one by one into the same places (a copy of its own to take from).
+    const QList<SearchField> before(m_fields.cbegin(), m_fields.cend());
     for (const auto& apply : m_apply)
         if (const QString refused = apply(); !refused.isEmpty()) {
-            m_fields = before;
+            for (qsizetype i = 0; i < before.size(); ++i)
+                m_fields[i] = before[i];
             ShowWarning(refused);
             return;
         }
     QDialog::accept();
 }
 
-bool TmyAutoSearchDialog::AskSearchValues(QList<SearchField>& fields, QWidget* parent)
+bool TmyAutoSearchDialog::AskSearchValues(QList<SearchField>& fields, const ItemPicker& pickItems, QWidget* parent)
 {
     if (std::none_of(fields.cbegin(), fields.cend(), [](const SearchField& f) { return f.autoSearch; }))
         return true;
-    TmyAutoSearchDialog dialog(fields, parent);
+    TmyAutoSearchDialog dialog(fields, pickItems, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

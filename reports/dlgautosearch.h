@@ -1,5 +1,6 @@
 #pragma once
 
+#include "itempicker.h"
 #include "searchcriteria.h"
 #include "platform/ui/idleclose.h"
 
@@ -15,13 +16,14 @@ namespace wg {
 class TmyAutoSearchDialog : public QDialog, public IdleClosable {
     Q_OBJECT
 public:
-    TmyAutoSearchDialog(QList<SearchField>& fields, QWidget* parent = nullptr);
+    // Fields of a code list get a "..." button that picks through the picker.
+    TmyAutoSearchDialog(QList<SearchField>& fields, ItemPicker pickItems = {}, QWidget* parent = nullptr);
 
     void accept() override;
     void CloseForIdle() override { reject(); }
 
     // Asks when any field is to be asked for; false when the user cancelled.
-    static bool AskSearchValues(QList<SearchField>& fields, QWidget* parent);
+    static bool AskSearchValues(QList<SearchField>& fields, const ItemPicker& pickItems, QWidget* parent);
 
 private:
     QWidget* datePanel(SearchField& field);
@@ -30,6 +32,7 @@ private:
     QWidget* choicePanel(SearchField& field, const QStringList& choices, void (*set)(SearchField&, int));
 
     QList<SearchField>& m_fields;
+    ItemPicker m_pickItems;
     // What each panel writes into its field on OK; a refusal's message when the value is wrong.
     QList<std::function<QString()>> m_apply;
 };

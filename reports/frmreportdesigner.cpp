@@ -532,7 +532,7 @@ void TfrmReportDesigner::previewReport()
 {
     // The values asked for at each run narrow this run only.
     CustomTemplate run = m_report;
-    if (!TmyAutoSearchDialog::AskSearchValues(run.query.criteria, this))
+    if (!TmyAutoSearchDialog::AskSearchValues(run.query.criteria, ItemListPicker(m_ops), this))
         return;
     std::shared_ptr<report::Document> document;
     {

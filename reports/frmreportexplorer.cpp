@@ -454,7 +454,7 @@ std::shared_ptr<report::Document> TmyReportExplorerForm::runSelected()
     if (!report)
         return nullptr;
     CustomTemplate t = TemplateXml::Read(m_store.loadItem(report));
-    if (!TmyAutoSearchDialog::AskSearchValues(t.query.criteria, this))
+    if (!TmyAutoSearchDialog::AskSearchValues(t.query.criteria, ItemListPicker(m_ops), this))
         return nullptr;
     BusyCursor busy;
     return CustomReportRunner::Run(*m_ops.adcOps(), t, os::Clock::nowLocal().date());

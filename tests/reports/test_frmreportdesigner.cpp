@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QComboBox>
@@ -242,3 +243,57 @@ TEST_P(ReportDesignerTest, SearchValuesAskedAtEachRunNarrowItAndPrintTheirFilter
 }
 
 WG_BOTH_BACKENDS(ReportDesignerTest);
+
+#include "reports/dlgautosearch.h"
+
+#include <QRadioButton>
+
+TEST(AutoSearchDialog, ItemListsPickFromTheListAndAWrongNumberChangesNothing)
+{
+    InitOptions();
+    const auto field = [](const char* name, const char* alias, SearchKind kind) {
+        SearchField f;
+        f.table = QStringLiteral("L");
+        f.field = QString::fromLatin1(name);
+        f.alias = QString::fromLatin1(alias);
+        f.kind = kind;
+        f.autoSearch = true;
+        return f;
+    };
+    QList<SearchField> fields{field("From", "From", SearchKind::Text), field("Component", "Component", SearchKind::Logical),
+                              field("Hrs_Rem", "Hours Remaining", SearchKind::Number)};
+    QString askedFor;
+    TmyAutoSearchDialog dialog(fields, [&askedFor](const QString& name, const QString& current, QWidget*) {
+        askedFor = name + QLatin1Char('=') + current;
+        return std::optional<QString>(QStringLiteral("KBOS,KALB"));
+    });
+    dialog.show();
+    auto* from = dialog.findChild<QGroupBox*>(QStringLiteral("pnlFrom"));
+    ASSERT_NE(from, nullptr);
+    QTest::keyClicks(from->findChild<QLineEdit*>(), QStringLiteral("kb"));
+    EXPECT_EQ(from->findChild<QLineEdit*>()->text(), QStringLiteral("KB")) << "a code list's items are capitals";
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnPickFrom")), Qt::LeftButton);
+    EXPECT_EQ(askedFor, QStringLiteral("From=KB"));
+    EXPECT_EQ(from->findChild<QComboBox*>()->currentText(), QStringLiteral("is in list"));
+    auto* component = dialog.findChild<QGroupBox*>(QStringLiteral("pnlComponent"));
+    component->findChildren<QRadioButton*>().at(1)->click();
+    auto* hours = dialog.findChild<QGroupBox*>(QStringLiteral("pnlHrs_Rem"));
+    QTest::keyClicks(hours->findChild<QLineEdit*>(), QStringLiteral("ten"));
+
+    ScriptedDialogs dialogs;
+    dialog.accept();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Hours Remaining: \"ten\" is not a number.")});
+    EXPECT_FALSE(fields[0].active) << "nothing changed while a value is wrong";
+    EXPECT_TRUE(dialog.isVisible());
+
+    hours->findChild<QLineEdit*>()->setText(QStringLiteral("10"));
+    dialog.accept();
+    EXPECT_EQ(fields[0].op, SearchOperator::InList);
+    EXPECT_EQ(fields[0].expression, QStringLiteral("KBOS,KALB"));
+    EXPECT_EQ(fields[1].description, QStringLiteral("Inspections only"));
+    EXPECT_EQ(fields[2].op, SearchOperator::Equal);
+    EXPECT_EQ(fields[2].expression, QStringLiteral("10"));
+    EXPECT_EQ(SearchCriteria::FilterLines(fields),
+              (QStringList{QStringLiteral("FILTER: From is in list KBOS,KALB"), QStringLiteral("              Inspections only"),
+                           QStringLiteral("              Hours Remaining is equal to 10")}));
+}
