@@ -10,7 +10,7 @@ namespace wg {
 
 namespace {
 
-// Values as the program shows them: its date format, whole numbers plain, others to cents.
+// Values as the program shows them: its date format, whole numbers plain, fractions to cents.
 QString shownValue(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -20,8 +20,11 @@ QString shownValue(const QVariant& value)
         return db::formatDateTimeValue(value.toDateTime(), Options().DateFmt + QLatin1Char(' ') + Options().TimeFmt);
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double n = value.toDouble();
-        return n == std::floor(n) && std::abs(n) < 1e15 ? QString::number(qint64(n)) : QString::number(n, 'f', 2);
+        // Hours and money alike: at least one decimal, at most two ("1.0", "1.6", "40.38").
+        QString text = QString::number(value.toDouble(), 'f', 2);
+        if (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        return text;
     }
     case QMetaType::Bool:
         return value.toBool() ? CustomReportRunner::tr("Yes") : CustomReportRunner::tr("No");

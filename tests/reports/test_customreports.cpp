@@ -3,6 +3,8 @@
 #include "reports/templatexml.h"
 #include "support/opsmodule.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -352,6 +354,30 @@ TEST_P(CustomQueryTest, ATemplatePrintsItsRowsCompanyAndFilter)
     t.query = pilotsAndLegs(QStringLiteral("Z"));
     EXPECT_FALSE(CustomReportRunner::Run(*ops->adcOps(), t, QDate(2026, 12, 13)));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Nothing to print!")});
+}
+
+TEST_P(CustomQueryTest, TheShippedTemplatesReadAndTheirQueriesRun)
+{
+    const QDir folder(QStringLiteral(WG_SOURCE_DIR "/resources/reports/templates"));
+    const QStringList files = folder.entryList({QStringLiteral("*.rtm")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        CustomTemplate t;
+        ASSERT_NO_THROW(t = TemplateXml::Read(file.readAll())) << name.toStdString();
+        EXPECT_FALSE(t.title.isEmpty()) << name.toStdString();
+        EXPECT_NO_THROW(CustomQuery::ReadRows(*ops->adcOps(), CustomQuery::Build(t.query))) << name.toStdString();
+        for (const TemplateBand& band : t.bands) {
+            for (const TemplateItem& item : band.items) {
+                if (item.kind != TemplateItem::Kind::Field && item.kind != TemplateItem::Kind::Sum)
+                    continue;
+                EXPECT_TRUE(std::any_of(t.query.columns.cbegin(), t.query.columns.cend(),
+                                        [&](const QueryColumn& c) { return c.name == item.column; }))
+                    << name.toStdString() << ": " << item.column.toStdString();
+            }
+        }
+    }
 }
 
 WG_BOTH_BACKENDS(CustomQueryTest);

@@ -4,6 +4,7 @@
 //   wgscreenshots <output folder>
 
 #include "platform/report/reportpreview.h"
+#include "reports/customreportrunner.h"
 #include "reports/customreportstore.h"
 #include "reports/dlgquerybuilder.h"
 #include "reports/dlgstdreports.h"
@@ -568,11 +569,15 @@ int main(int argc, char* argv[])
         explorer.selectFolder(crew);
         explorer.reportList()->topLevelItem(1)->setSelected(true);
         ok = save(explorer, out, QStringLiteral("report-explorer")) && ok;
-        explorer.previewReport();
-        if (auto* preview = explorer.preview()) {
-            preview->resize(1000, 760);
-            ok = save(*preview, out, QStringLiteral("report-custom-preview")) && ok;
-            preview->close();
+        // A shipped template as it prints the sample logbook.
+        QFile shipped(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Reports/Pilot Flight Time.rtm")));
+        if (shipped.open(QIODevice::ReadOnly)) {
+            if (const auto document = wg::CustomReportRunner::Run(*ops.adcOps(), wg::TemplateXml::Read(shipped.readAll()),
+                                                                   QDate::currentDate())) {
+                wg::report::ReportPreview preview(document);
+                preview.resize(1000, 760);
+                ok = save(preview, out, QStringLiteral("report-custom-preview")) && ok;
+            }
         }
     }
 
