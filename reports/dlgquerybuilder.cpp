@@ -116,8 +116,7 @@ QWidget* TdlgQueryBuilder::buildSearchPage()
     m_search->setColumnWidth(1, 170);
     m_search->setColumnWidth(2, 160);
     auto* row = new QHBoxLayout;
-    auto* choice = new QComboBox(page);
-    choice->setObjectName(QStringLiteral("cbxSearchField"));
+    QComboBox* choice = fieldChoiceBox(page, "cbxSearchField");
     auto* add = new QPushButton(tr("Add Search Field"), page);
     add->setObjectName(QStringLiteral("btnAddSearch"));
     auto* remove = new QPushButton(tr("Remove"), page);
@@ -131,11 +130,6 @@ QWidget* TdlgQueryBuilder::buildSearchPage()
         if (m_search->currentRow() >= 0 && m_search->currentRow() < m_design.criteria.size())
             m_design.criteria.removeAt(m_search->currentRow());
         showDesign();
-    });
-    connect(m_pages, &QTabWidget::currentChanged, choice, [this, choice] {
-        choice->clear();
-        for (const QString& f : fieldChoices())
-            choice->addItem(f.section(QLatin1Char('|'), 1), f.section(QLatin1Char('|'), 0, 0));
     });
     row->addWidget(choice, 1);
     row->addWidget(add);
@@ -153,8 +147,7 @@ QWidget* TdlgQueryBuilder::buildSortPage()
     m_sort = new QListWidget(page);
     m_sort->setObjectName(QStringLiteral("lbxSort"));
     auto* row = new QHBoxLayout;
-    auto* choice = new QComboBox(page);
-    choice->setObjectName(QStringLiteral("cbxSortField"));
+    QComboBox* choice = fieldChoiceBox(page, "cbxSortField");
     auto* descending = new QCheckBox(tr("Descending"), page);
     auto* add = new QPushButton(tr("Add"), page);
     add->setObjectName(QStringLiteral("btnAddSort"));
@@ -169,11 +162,6 @@ QWidget* TdlgQueryBuilder::buildSortPage()
             m_design.order.removeAt(m_sort->currentRow());
             showDesign();
         }
-    });
-    connect(m_pages, &QTabWidget::currentChanged, choice, [this, choice] {
-        choice->clear();
-        for (const QString& f : fieldChoices())
-            choice->addItem(f.section(QLatin1Char('|'), 1), f.section(QLatin1Char('|'), 0, 0));
     });
     row->addWidget(choice, 1);
     row->addWidget(descending);
@@ -207,13 +195,18 @@ QWidget* TdlgQueryBuilder::buildSqlPage()
     return page;
 }
 
-QStringList TdlgQueryBuilder::fieldChoices() const
+QComboBox* TdlgQueryBuilder::fieldChoiceBox(QWidget* page, const char* name)
 {
-    QStringList choices;
-    for (const QueryTable& t : m_design.tables)
-        for (const DictionaryField& f : m_dictionary.fields(t.name))
-            choices << key(t.alias, f.field) + QLatin1Char('|') + m_dictionary.tableAlias(t.name) + QStringLiteral(": ") + f.alias;
-    return choices;
+    auto* box = new QComboBox(page);
+    box->setObjectName(QString::fromLatin1(name));
+    // Every field of the query's tables, by its friendly names, as the page comes up.
+    connect(m_pages, &QTabWidget::currentChanged, box, [this, box] {
+        box->clear();
+        for (const QueryTable& t : m_design.tables)
+            for (const DictionaryField& f : m_dictionary.fields(t.name))
+                box->addItem(m_dictionary.tableAlias(t.name) + QStringLiteral(": ") + f.alias, key(t.alias, f.field));
+    });
+    return box;
 }
 
 void TdlgQueryBuilder::showDesign(bool fieldTree)

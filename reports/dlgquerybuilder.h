@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QListWidget;
 class QPlainTextEdit;
 class QTabWidget;
@@ -48,8 +49,8 @@ private:
     // The pages as the design now is; the field tree is left alone while it tells of a tick.
     void showDesign(bool fieldTree = true);
     void readSearchRows();
-    // "Alias.Field" items of every field of the query's tables.
-    QStringList fieldChoices() const;
+    // A drop-down of the query's fields, each holding its "alias.field".
+    QComboBox* fieldChoiceBox(QWidget* page, const char* name);
 
     QueryDesign m_design;
     const DataDictionary& m_dictionary;

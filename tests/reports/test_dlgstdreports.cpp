@@ -6,6 +6,7 @@
 #include "reports/dlgstdreports.h"
 #include "reports/stdreportcommands.h"
 #include "support/opsmodule.h"
+#include "support/programfiles.h"
 #include "support/recordedcommands.h"
 
 #include <QCheckBox>
@@ -35,8 +36,7 @@ protected:
         if (IsSkipped() || HasFailure())
             return;
         InitOptions();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WG_BINARY_DIR "/bin/REPORTS.wgt"),
-                                QDir(os::Folders::programFolder()).filePath(QStringLiteral("REPORTS.wgt"))));
+        ASSERT_TRUE(test::CopyProgramFiles({QStringLiteral("REPORTS.wgt")}));
         currency = std::make_unique<TdmCurrency>(*ops);
         addPilotRow("P1", "Hale", "Dana", false);
         addPilotRow("P2", "Ortiz", "Rita", false);

@@ -7,6 +7,7 @@
 #include "reports/querybuilder.h"
 #include "reports/templatexml.h"
 #include "support/opsmodule.h"
+#include "support/programfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,9 +41,7 @@ protected:
         if (IsSkipped() || HasFailure())
             return;
         InitOptions();
-        for (const char* file : {"TABLE.wgt", "FIELD.wgt", "JOIN.wgt"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(WG_BINARY_DIR "/bin/") + QLatin1String(file),
-                                    QDir(os::Folders::programFolder()).filePath(QLatin1String(file))));
+        ASSERT_TRUE(test::CopyDataDictionary());
         dictionary = DataDictionary::Read(os::Folders::programFolder());
         addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}, {QStringLiteral("Last_Name"), QStringLiteral("Hale")}});
         addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P2")}, {QStringLiteral("Last_Name"), QStringLiteral("Ortiz")}});

@@ -4,6 +4,7 @@
 #include "reports/frmreportexplorer.h"
 #include "reports/templatexml.h"
 #include "support/opsmodule.h"
+#include "support/programfiles.h"
 #include "support/recordedcommands.h"
 #include "datacore/options.h"
 
@@ -30,9 +31,7 @@ protected:
         if (IsSkipped() || HasFailure())
             return;
         InitOptions();
-        for (const char* file : {"TABLE.wgt", "FIELD.wgt", "JOIN.wgt"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(WG_BINARY_DIR "/bin/") + QLatin1String(file),
-                                    QDir(os::Folders::programFolder()).filePath(QLatin1String(file))));
+        ASSERT_TRUE(test::CopyDataDictionary());
         explorer = std::make_unique<TmyReportExplorerForm>(*ops);
         explorer->show();
     }
