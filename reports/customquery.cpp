@@ -9,7 +9,8 @@
 #include "platform/db/expression.h"
 
 #include <QRegularExpression>
-#include <QScopeGuard>
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 namespace wg {
 
@@ -86,6 +87,11 @@ QString condition(const SearchField& f, QVariantList& params)
     case SearchOperator::Between:
     case SearchOperator::NotBetween:
         pair();
+        if (f.kind == SearchKind::Date) {
+            // Up to the end of the last day, also for a column with times.
+            params.last() = QDate::fromString(params.last().toString(), Qt::ISODate).addDays(1).toString(Qt::ISODate);
+            return QStringLiteral("%1(%2 >= ? AND %2 < ?)").arg(f.op == SearchOperator::Between ? QString() : QStringLiteral("NOT "), column);
+        }
         return QStringLiteral("%1 %2 ? AND ?").arg(column, f.op == SearchOperator::Between ? QStringLiteral("BETWEEN") : QStringLiteral("NOT BETWEEN"));
     case SearchOperator::InList:
         return QStringLiteral("%1 IN (%2)").arg(column, list());
@@ -115,15 +121,27 @@ CustomQueryText CustomQuery::Build(const QueryDesign& design)
                        .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")),
                             design.tables[0].name, design.tables[0].alias);
     QStringList joined{design.tables[0].alias};
-    for (const QueryTable& t : design.tables.mid(1)) {
-        const auto join = std::find_if(design.joins.cbegin(), design.joins.cend(), [&](const QueryJoin& j) {
-            return j.rightAlias == t.alias && joined.contains(j.leftAlias);
-        });
+    QList<QueryTable> pending = design.tables.mid(1);
+    while (!pending.isEmpty()) {
+        // The next table that a join ties to one already there, whichever side each is on;
+        // a table that none ties comes last, crossed with the rest.
+        QList<QueryJoin>::const_iterator join = design.joins.cend();
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < pending.size() && join == design.joins.cend(); ++i) {
+            const QString alias = pending[i].alias;
+            join = std::find_if(design.joins.cbegin(), design.joins.cend(), [&](const QueryJoin& j) {
+                return (j.rightAlias == alias && joined.contains(j.leftAlias)) || (j.leftAlias == alias && joined.contains(j.rightAlias));
+            });
+            next = i;
+        }
+        if (join == design.joins.cend())
+            next = 0;
+        const QueryTable t = pending.takeAt(next);
         if (join == design.joins.cend()) {
             text += QStringLiteral("\nCROSS JOIN %1 %2").arg(t.name, t.alias);
         } else {
             QStringList on;
-            for (qsizetype i = 0; i < join->leftFields.size(); ++i)
+            for (qsizetype i = 0; i < std::min(join->leftFields.size(), join->rightFields.size()); ++i)
                 on << QStringLiteral("%1 = %2").arg(columnOf(join->rightAlias, join->rightFields[i]),
                                                    columnOf(join->leftAlias, join->leftFields[i]));
             text += QStringLiteral("\n%1 JOIN %2 %3 ON %4")
@@ -148,46 +166,173 @@ CustomQueryText CustomQuery::Build(const QueryDesign& design)
     return query;
 }
 
-void CustomQuery::RequireSelect(const QString& sql)
+namespace {
+
+// The text as the engine reads it, for checking: comments and string literals blanked, quoted
+// names unquoted into plain words (a name may hide nothing), and where the statement starts.
+struct ScannedSql {
+    QString words;
+    qsizetype start = -1;
+};
+
+ScannedSql scan(const QString& sql)
 {
-    // Comments and string literals out of the way, one statement must remain, and it reads.
-    static const QRegularExpression noise(QStringLiteral("--[^\\n]*|/\\*.*?\\*/|'(?:[^']|'')*'"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    QString bare = QString(sql).replace(noise, QStringLiteral(" ")).trimmed();
-    while (bare.endsWith(QLatin1Char(';')))
-        bare = bare.chopped(1).trimmed();
-    static const QRegularExpression reading(QStringLiteral("^(SELECT|WITH)\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (bare.contains(QLatin1Char(';')) || !reading.match(bare).hasMatch())
-        throw db::RuleError(tr("Only a single SELECT query can be run: a report reads the data and never changes it."));
-    // The users' table holds their password hashes: no report reads it, quoted or not.
-    static const QRegularExpression users(QStringLiteral("(^|[^A-Za-z0-9_$])\"?REGS\"?($|[^A-Za-z0-9_$])"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    if (users.match(bare).hasMatch())
-        throw db::RuleError(tr("The users' table cannot be read by a report."));
+    ScannedSql out;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        const auto next = [&](qsizetype at) { return at < n ? sql[at] : QChar(); };
+        if (c == QLatin1Char('-') && next(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+            out.words += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('/') && next(i + 1) == QLatin1Char('*')) {
+            const qsizetype close = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+            out.words += QLatin1Char(' ');
+            continue;
+        }
+        if (out.start < 0 && !c.isSpace())
+            out.start = i;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A doubled quote stands for one inside.
+            QString inside;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (sql[j] == c) {
+                    if (next(j + 1) == c) {
+                        inside += c;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                inside += sql[j];
+            }
+            out.words += c == QLatin1Char('"') ? QLatin1Char(' ') + inside + QLatin1Char(' ') : QStringLiteral(" ");
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('$')) {
+            // A dollar-quoted string: $$...$$ or $tag$...$tag$.
+            static const QRegularExpression tag(QStringLiteral("\\$[A-Za-z_]*\\$"));
+            const QRegularExpressionMatch m = tag.match(sql, i, QRegularExpression::NormalMatch,
+                                                        QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) {
+                const qsizetype close = sql.indexOf(m.captured(), i + m.capturedLength());
+                i = close < 0 ? n : close + m.capturedLength();
+                out.words += QLatin1Char(' ');
+                continue;
+            }
+        }
+        out.words += c;
+        ++i;
+    }
+    return out;
 }
+
+} // namespace
+
+QString CustomQuery::RequireSelect(const QString& sql, bool hasValues)
+{
+    const ScannedSql scanned = scan(sql);
+    QString words = scanned.words.trimmed();
+    while (words.endsWith(QLatin1Char(';')))
+        words = words.chopped(1).trimmed();
+    static const QRegularExpression reading(QStringLiteral("^(SELECT|WITH)\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (words.contains(QLatin1Char(';')) || !reading.match(words).hasMatch())
+        throw db::RuleError(tr("Only a single SELECT query can be run: a report reads the data and never changes it."));
+    // The users' table holds their password hashes: no report reads it, and no function that
+    // runs SQL made of strings, reads files or reaches other sessions is called.
+    static const QRegularExpression users(QStringLiteral("(^|[^A-Za-z0-9_$])REGS($|[^A-Za-z0-9_$])"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (users.match(words).hasMatch())
+        throw db::RuleError(tr("The users' table cannot be read by a report."));
+    static const QRegularExpression unsafe(
+        QStringLiteral("\\b(\\w+_TO_XML\\w*|DBLINK\\w*|PG_READ_\\w+|PG_LS_\\w+|PG_STAT_FILE|PG_FILE_\\w+|LO_\\w+|"
+                       "PG_TERMINATE_BACKEND|PG_CANCEL_BACKEND|SET_CONFIG|PG_RELOAD_CONF|CURRENT_SETTING|PG_SLEEP\\w*|"
+                       "LOAD_EXTENSION|READFILE|WRITEFILE|EDIT)\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = unsafe.match(words); m.hasMatch())
+        throw db::RuleError(tr("A report cannot call %1.").arg(m.captured(1)));
+    if (!hasValues && words.contains(QLatin1Char('?')))
+        throw db::RuleError(tr("Typed SQL holds no ? marks: type the values themselves."));
+    // Run from its first word, which is followed by a blank, so that the engine prepares it:
+    // a prepared statement is one statement, whatever else the text holds.
+    QString runnable = sql.mid(scanned.start);
+    const qsizetype keyword = runnable.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    if (keyword > 0)
+        runnable[keyword] = QLatin1Char(' ');
+    return runnable;
+}
+
+namespace {
+
+// Reads only, on SQLite: writes switched off, and the users' table out of reach of any
+// statement prepared meanwhile.
+class SqliteReadOnly {
+public:
+    explicit SqliteReadOnly(db::Connection& connection)
+        : m_connection(connection)
+    {
+        const QVariant handle = connection.database().driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_handle = *static_cast<sqlite3* const*>(handle.constData());
+        if (!m_handle)
+            throw db::RuleError(CustomQuery::tr("A report cannot run on this data."));
+        connection.run(QStringLiteral("PRAGMA query_only = ON"));
+        sqlite3_set_authorizer(m_handle, &SqliteReadOnly::authorize, nullptr);
+    }
+    ~SqliteReadOnly()
+    {
+        sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+        // Nothing may leave while an error unwinds; a connection left read-only would refuse
+        // the next write loudly.
+        try {
+            m_connection.run(QStringLiteral("PRAGMA query_only = OFF"));
+        } catch (const std::exception&) {
+        }
+    }
+    SqliteReadOnly(const SqliteReadOnly&) = delete;
+    SqliteReadOnly& operator=(const SqliteReadOnly&) = delete;
+
+private:
+    static int authorize(void*, int action, const char* first, const char*, const char*, const char*)
+    {
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            return first && qstricmp(first, "REGS") == 0 ? SQLITE_DENY : SQLITE_OK;
+        default:
+            return SQLITE_DENY;
+        }
+    }
+
+    db::Connection& m_connection;
+    sqlite3* m_handle = nullptr;
+};
+
+} // namespace
 
 std::shared_ptr<report::TableRows> CustomQuery::ReadRows(db::Connection& connection, const CustomQueryText& query)
 {
-    RequireSelect(query.sql);
+    const QString runnable = RequireSelect(query.sql, !query.params.isEmpty());
     if (connection.backend() == db::Backend::PostgreSQL) {
         if (connection.inTransaction())
             throw db::RuleError(tr("A report cannot run while changes are being saved."));
         db::Transaction transaction(connection);
         connection.run(QStringLiteral("SET TRANSACTION READ ONLY"));
-        auto rows = QueryRows(connection, query.sql, query.params);
+        auto rows = QueryRows(connection, runnable, query.params);
         transaction.rollback();
         return rows;
     }
-    connection.run(QStringLiteral("PRAGMA query_only = ON"));
-    const auto writable = qScopeGuard([&connection] {
-        // Nothing may leave the guard while an error unwinds; a connection left read-only
-        // would refuse the next write loudly.
-        try {
-            connection.run(QStringLiteral("PRAGMA query_only = OFF"));
-        } catch (const std::exception&) {
-        }
-    });
-    return QueryRows(connection, query.sql, query.params);
+    const SqliteReadOnly readOnly(connection);
+    return QueryRows(connection, runnable, query.params);
 }
 
 } // namespace wg

@@ -33,8 +33,10 @@ public:
     // (SQLite). Anything but one SELECT is refused before it runs; a write the engine
     // meets is refused by it.
     static std::shared_ptr<report::TableRows> ReadRows(db::Connection& connection, const CustomQueryText& query);
-    // Throws db::RuleError unless the text is a single SELECT (or WITH ... SELECT).
-    static void RequireSelect(const QString& sql);
+    // Throws db::RuleError unless the text is a single SELECT (or WITH ... SELECT) that
+    // neither names the users' table nor calls a function that could reach beyond reading;
+    // typed SQL (no values) may hold no ? marks. Returns the text to run.
+    static QString RequireSelect(const QString& sql, bool hasValues = false);
 };
 
 } // namespace wg

@@ -149,7 +149,9 @@ std::shared_ptr<report::Document> CustomReportRunner::Run(db::Connection& connec
         ShowWarning(tr("Nothing to print!"));
         return nullptr;
     }
-    const auto layout = Layout(t, Options(), SearchCriteria::FilterLines(t.query.criteria));
+    // Typed SQL leaves the search fields out, and so their lines.
+    const bool typed = !t.query.sql.trimmed().isEmpty();
+    const auto layout = Layout(t, Options(), typed ? QStringList{} : SearchCriteria::FilterLines(t.query.criteria));
     auto document = std::make_shared<report::Document>(layout->page, layout->caption);
     report::BandLayout(*document, today, pageReady).run(*layout, *rows);
     return document;

@@ -203,6 +203,19 @@ int CustomReportStore::saveItem(int folderId, const QString& name, const QByteAr
     return table.field(QStringLiteral("ItemId"))->asInteger();
 }
 
+void CustomReportStore::updateTemplate(int itemId, const QByteArray& templateData)
+{
+    db::Table table;
+    openWhere(table, m_connection, kItems, QStringLiteral("ItemId"), itemId);
+    if (table.isEmpty())
+        throw db::RuleError(tr("The report no longer exists."));
+    table.edit();
+    table.field(QStringLiteral("Size"))->setValue(int(templateData.size()));
+    table.field(QStringLiteral("Template"))->setValue(templateData);
+    table.field(QStringLiteral("Modified"))->setValue(os::Clock::nowUtc());
+    table.post();
+}
+
 QByteArray CustomReportStore::loadItem(int itemId) const
 {
     db::Table table;

@@ -51,6 +51,8 @@ public:
 
     // Stores the template under the name in the folder, replacing a report of that name.
     int saveItem(int folderId, const QString& name, const QByteArray& templateData);
+    // A report's new template, wherever it is and whatever it is called now.
+    void updateTemplate(int itemId, const QByteArray& templateData);
     QByteArray loadItem(int itemId) const;
     ReportItem item(int itemId) const;
     void renameItem(int itemId, const QString& name);

@@ -111,9 +111,7 @@ protected:
     {
         QGraphicsRectItem::mouseReleaseEvent(event);
         m_resizing = false;
-        const QRectF now(pos(), rect().size());
-        if (now != m_startRect)
-            m_scene.itemReleased(ref(), now);
+        m_scene.itemsReleased();
     }
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override
     {
@@ -124,6 +122,8 @@ protected:
 
 public:
     void remember() { m_startRect = QRectF(pos(), rect().size()); }
+    QRectF sceneRectNow() const { return QRectF(pos(), rect().size()); }
+    bool changed() const { return sceneRectNow() != m_startRect; }
 
 private:
     DesignScene& m_scene;
@@ -223,13 +223,21 @@ std::pair<int, QPointF> DesignScene::bandAt(QPointF scenePos) const
     return {-1, {}};
 }
 
-void DesignScene::itemReleased(const DesignRef& ref, const QRectF& sceneRect)
+void DesignScene::itemsReleased()
 {
-    auto [band, position] = bandAt(sceneRect.center());
-    if (band < 0)
-        band = ref.band;
-    const QRectF area = m_bandAreas.value(band);
-    Q_EMIT itemChanged(ref, band, QRectF(sceneRect.topLeft() - area.topLeft(), sceneRect.size()));
+    QList<Move> moves;
+    for (QGraphicsItem* item : items()) {
+        auto* d = dynamic_cast<DesignItem*>(item);
+        if (!d || !d->changed())
+            continue;
+        const QRectF now = d->sceneRectNow();
+        int band = bandAt(now.center()).first;
+        if (band < 0)
+            band = d->ref().band;
+        moves.append({d->ref(), band, QRectF(now.topLeft() - m_bandAreas.value(band).topLeft(), now.size())});
+    }
+    if (!moves.isEmpty())
+        Q_EMIT itemsChanged(moves);
 }
 
 void DesignScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)

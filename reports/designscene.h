@@ -34,9 +34,16 @@ public:
     // The text an item shows while designed.
     static QString designText(const TemplateItem& item);
 
+    // Where an item was dragged (possibly into another band) or how it was resized.
+    struct Move {
+        DesignRef ref;
+        int band = -1;
+        QRectF rect;
+    };
+
 Q_SIGNALS:
-    // An item dragged to another place (possibly in another band) or resized.
-    void itemChanged(wg::DesignRef ref, int newBand, QRectF rect);
+    // Items dragged together, or one resized.
+    void itemsChanged(QList<wg::DesignScene::Move> moves);
     // A query column dropped on a band.
     void columnDropped(QString column, int band, QPointF position);
     void bandClicked(int band);
@@ -49,7 +56,8 @@ protected:
 
 private:
     friend class DesignItem;
-    void itemReleased(const DesignRef& ref, const QRectF& sceneRect);
+    // Tells of every item the drag that ended moved or resized.
+    void itemsReleased();
 
     QList<QRectF> m_bandAreas; // scene rectangles of the bands' printing areas
     qreal m_width = 0;

@@ -201,11 +201,12 @@ void TmyAutoSearchDialog::accept()
     QDialog::accept();
 }
 
-bool TmyAutoSearchDialog::AskSearchValues(QList<SearchField>& fields, const ItemPicker& pickItems, QWidget* parent)
+bool TmyAutoSearchDialog::AskSearchValues(QueryDesign& query, const ItemPicker& pickItems, QWidget* parent)
 {
-    if (std::none_of(fields.cbegin(), fields.cend(), [](const SearchField& f) { return f.autoSearch; }))
+    if (!query.sql.trimmed().isEmpty()
+        || std::none_of(query.criteria.cbegin(), query.criteria.cend(), [](const SearchField& f) { return f.autoSearch; }))
         return true;
-    TmyAutoSearchDialog dialog(fields, pickItems, parent);
+    TmyAutoSearchDialog dialog(query.criteria, pickItems, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

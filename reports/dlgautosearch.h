@@ -1,5 +1,6 @@
 #pragma once
 
+#include "customtemplate.h"
 #include "itempicker.h"
 #include "searchcriteria.h"
 #include "platform/ui/idleclose.h"
@@ -22,8 +23,9 @@ public:
     void accept() override;
     void CloseForIdle() override { reject(); }
 
-    // Asks when any field is to be asked for; false when the user cancelled.
-    static bool AskSearchValues(QList<SearchField>& fields, const ItemPicker& pickItems, QWidget* parent);
+    // Asks when any field of the query is to be asked for (typed SQL has none that apply);
+    // false when the user cancelled.
+    static bool AskSearchValues(QueryDesign& query, const ItemPicker& pickItems, QWidget* parent);
 
 private:
     QWidget* datePanel(SearchField& field);

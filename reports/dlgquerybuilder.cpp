@@ -78,7 +78,7 @@ QWidget* TdlgQueryBuilder::buildTablesPage()
     connect(m_available, &QListWidget::itemDoubleClicked, add, &QPushButton::click);
     connect(remove, &QPushButton::clicked, this, [this] {
         if (m_chosen->currentItem())
-            removeTable(m_chosen->currentItem()->data(kKeyRole).toString());
+            guarded([this] { removeTable(m_chosen->currentItem()->data(kKeyRole).toString()); });
     });
     layout->addWidget(new QLabel(tr("Available tables"), page), 0, 0);
     layout->addWidget(new QLabel(tr("Tables of the report (the first leads; the others are joined to it)"), page), 0, 2);

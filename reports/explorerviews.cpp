@@ -32,7 +32,9 @@ FolderTreeView::FolderTreeView(QWidget* parent)
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::MoveAction);
+    // Accepted as copies: the views are read again from the data, and a move would have the
+    // dragging view take away rows of its own.
+    setDefaultDropAction(Qt::CopyAction);
 }
 
 QMimeData* FolderTreeView::mimeData(const QList<QTreeWidgetItem*>& items) const
@@ -59,7 +61,7 @@ void FolderTreeView::dragEnterEvent(QDragEnterEvent* event)
 void FolderTreeView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (carriesOurs(event->mimeData()) && itemAt(event->position().toPoint())) {
-        event->setDropAction(Qt::MoveAction);
+        event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
         event->ignore();
@@ -73,7 +75,7 @@ void FolderTreeView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::MoveAction);
+    event->setDropAction(Qt::CopyAction);
     event->accept();
     QList<int> reports;
     for (const QByteArray& id : event->mimeData()->data(ReportListView::kReportsMime).split(','))

@@ -117,7 +117,7 @@ TfrmReportDesigner::TfrmReportDesigner(TdmOps& ops, CustomReportStore& store, in
     layout->addWidget(splitter, 1);
 
     // Rebuilt after the mouse event that told of the change has finished with its item.
-    connect(m_scene, &DesignScene::itemChanged, this, &TfrmReportDesigner::itemChanged, Qt::QueuedConnection);
+    connect(m_scene, &DesignScene::itemsChanged, this, &TfrmReportDesigner::itemsChanged, Qt::QueuedConnection);
     connect(m_scene, &DesignScene::columnDropped, this, [this](const QString& column, int band, QPointF at) {
         guarded([&] { placeColumn(column, band, at); });
     }, Qt::QueuedConnection);
@@ -309,7 +309,7 @@ void TfrmReportDesigner::change(const std::function<void(CustomTemplate&)>& edit
     edit(changed);
     if (changed == m_report)
         return;
-    m_undo << TemplateXml::Write(m_report);
+    m_undo << m_report;
     m_redo.clear();
     m_report = std::move(changed);
     showReport();
@@ -372,23 +372,36 @@ void TfrmReportDesigner::showProperties()
     m_showing = false;
 }
 
-void TfrmReportDesigner::itemChanged(DesignRef ref, int newBand, QRectF rect)
+void TfrmReportDesigner::itemsChanged(const QList<DesignScene::Move>& moves)
 {
-    if (ref.band >= m_report.bands.size() || ref.item >= m_report.bands[ref.band].items.size())
-        return;
-    DesignRef moved = ref;
+    QList<DesignRef> moved;
     change([&](CustomTemplate& t) {
-        TemplateItem item = t.bands[ref.band].items[ref.item];
-        item.rect = QRectF(QPointF(std::max<qreal>(0, rect.x()), std::max<qreal>(0, rect.y())), rect.size());
-        if (newBand == ref.band) {
-            t.bands[ref.band].items[ref.item] = item;
-            return;
+        QList<std::pair<int, TemplateItem>> leaving;
+        QList<DesignRef> gone;
+        for (const DesignScene::Move& m : moves) {
+            if (m.ref.band >= t.bands.size() || m.ref.item >= t.bands[m.ref.band].items.size() || m.band >= t.bands.size())
+                continue;
+            TemplateItem& item = t.bands[m.ref.band].items[m.ref.item];
+            item.rect = QRectF(QPointF(std::max<qreal>(0, m.rect.x()), std::max<qreal>(0, m.rect.y())), m.rect.size());
+            if (m.band == m.ref.band) {
+                moved << m.ref;
+            } else {
+                leaving.append({m.band, item});
+                gone << m.ref;
+            }
         }
-        t.bands[ref.band].items.removeAt(ref.item);
-        t.bands[newBand].items << item;
-        moved = {newBand, int(t.bands[newBand].items.size()) - 1};
+        // Out of their bands from the last, so the places of the others stay right.
+        std::sort(gone.begin(), gone.end(), [](const DesignRef& a, const DesignRef& b) {
+            return std::pair(a.band, a.item) > std::pair(b.band, b.item);
+        });
+        for (const DesignRef& r : gone)
+            t.bands[r.band].items.removeAt(r.item);
+        for (const auto& [band, item] : leaving) {
+            t.bands[band].items << item;
+            moved << DesignRef{band, int(t.bands[band].items.size()) - 1};
+        }
     });
-    m_scene->select({moved});
+    m_scene->select(moved);
 }
 
 void TfrmReportDesigner::addItem(TemplateItem::Kind kind, int band, QPointF position)
@@ -523,7 +536,7 @@ bool TfrmReportDesigner::save()
     dialogs().showWorking(tr("Custom Report Explorer"), tr("Saving template..."), false, Dialogs::Animation::None, false);
     const auto hide = qScopeGuard([] { dialogs().hideWorking(); });
     const QByteArray data = TemplateXml::Write(m_report);
-    m_store.saveItem(m_store.item(m_itemId).folderId, m_name, data);
+    m_store.updateTemplate(m_itemId, data);
     m_saved = data;
     return true;
 }
@@ -532,7 +545,7 @@ void TfrmReportDesigner::previewReport()
 {
     // The values asked for at each run narrow this run only.
     CustomTemplate run = m_report;
-    if (!TmyAutoSearchDialog::AskSearchValues(run.query.criteria, ItemListPicker(m_ops), this))
+    if (!TmyAutoSearchDialog::AskSearchValues(run.query, ItemListPicker(m_ops), this))
         return;
     std::shared_ptr<report::Document> document;
     {
@@ -552,8 +565,8 @@ void TfrmReportDesigner::undo()
 {
     if (m_undo.isEmpty())
         return;
-    m_redo << TemplateXml::Write(m_report);
-    m_report = TemplateXml::Read(m_undo.takeLast());
+    m_redo << m_report;
+    m_report = m_undo.takeLast();
     showReport();
 }
 
@@ -561,8 +574,8 @@ void TfrmReportDesigner::redo()
 {
     if (m_redo.isEmpty())
         return;
-    m_undo << TemplateXml::Write(m_report);
-    m_report = TemplateXml::Read(m_redo.takeLast());
+    m_undo << m_report;
+    m_report = m_redo.takeLast();
     showReport();
 }
 

@@ -72,7 +72,7 @@ private:
     void showReport();
     void showProperties();
     TemplateItem* selectedItem();
-    void itemChanged(DesignRef ref, int newBand, QRectF rect);
+    void itemsChanged(const QList<DesignScene::Move>& moves);
 
     TdmOps& m_ops;
     CustomReportStore& m_store;
@@ -81,8 +81,8 @@ private:
     const DataDictionary& m_dictionary;
     CustomTemplate m_report;
     QByteArray m_saved;
-    QList<QByteArray> m_undo;
-    QList<QByteArray> m_redo;
+    QList<CustomTemplate> m_undo;
+    QList<CustomTemplate> m_redo;
     DesignScene* m_scene;
     QGraphicsView* m_view;
     QListWidget* m_columns = nullptr;

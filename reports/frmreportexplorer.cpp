@@ -148,9 +148,12 @@ void TmyReportExplorerForm::buildActions()
             connect(a, &QAction::triggered, this, [this, run = c.run] { guarded([this, run] { (this->*run)(); }); });
     }
     connect(action("actUp"), &QAction::triggered, this, [this] {
+        const int current = selectedFolder();
         for (const ReportFolder& f : m_store.folders())
-            if (f.id == selectedFolder())
+            if (f.id == current) {
                 selectFolder(f.parentId);
+                break;
+            }
     });
     action("actRefresh")->setShortcut(QKeySequence::Refresh);
     connect(action("actHelp"), &QAction::triggered, this, [this] { ui::HelpViewer::show(kHelpContext, this); });
@@ -454,7 +457,7 @@ std::shared_ptr<report::Document> TmyReportExplorerForm::runSelected()
     if (!report)
         return nullptr;
     CustomTemplate t = TemplateXml::Read(m_store.loadItem(report));
-    if (!TmyAutoSearchDialog::AskSearchValues(t.query.criteria, ItemListPicker(m_ops), this))
+    if (!TmyAutoSearchDialog::AskSearchValues(t.query, ItemListPicker(m_ops), this))
         return nullptr;
     BusyCursor busy;
     return CustomReportRunner::Run(*m_ops.adcOps(), t, os::Clock::nowLocal().date());

@@ -38,11 +38,36 @@ QString QueryBuilder::addTable(const QString& table)
 
 void QueryBuilder::removeTable(const QString& alias)
 {
+    // A table joined through this one must have another table to join to, or its rows would
+    // multiply every row of the others.
+    for (const QueryJoin& j : std::as_const(m_design.joins)) {
+        if (j.leftAlias != alias)
+            continue;
+        const QString dependent = tableOf(j.rightAlias);
+        const bool rejoins = std::any_of(m_design.tables.cbegin(), m_design.tables.cend(), [&](const QueryTable& t) {
+            return t.alias != alias && t.alias != j.rightAlias && m_dictionary.joinBetween(t.name, dependent);
+        });
+        if (!rejoins)
+            throw db::RuleError(tr("%1 is joined to the report through %2: take it out first.")
+                                    .arg(m_dictionary.tableAlias(dependent), m_dictionary.tableAlias(tableOf(alias))));
+    }
     m_design.tables.removeIf([&](const QueryTable& t) { return t.alias == alias; });
     m_design.joins.removeIf([&](const QueryJoin& j) { return j.leftAlias == alias || j.rightAlias == alias; });
     m_design.columns.removeIf([&](const QueryColumn& c) { return c.tableAlias == alias; });
     m_design.criteria.removeIf([&](const SearchField& f) { return f.table == alias; });
     m_design.order.removeIf([&](const QuerySort& s) { return s.tableAlias == alias; });
+    // A table joined through the one taken out is joined again where the dictionary allows,
+    // rather than left to multiply every row of the others.
+    for (qsizetype i = 1; i < m_design.tables.size(); ++i) {
+        const QueryTable& table = m_design.tables[i];
+        if (std::any_of(m_design.joins.cbegin(), m_design.joins.cend(), [&](const QueryJoin& j) { return j.rightAlias == table.alias; }))
+            continue;
+        for (qsizetype k = 0; k < m_design.tables.size(); ++k)
+            if (const auto join = k == i ? std::nullopt : m_dictionary.joinBetween(m_design.tables[k].name, table.name)) {
+                m_design.joins << QueryJoin{m_design.tables[k].alias, table.alias, join->outer, join->fields1, join->fields2};
+                break;
+            }
+    }
 }
 
 QString QueryBuilder::addColumn(const QString& alias, const QString& field)

@@ -17,7 +17,8 @@ public:
     // Adds the table under an alias of its own, joined to the first table already there that
     // the dictionary joins it with; returns the alias.
     QString addTable(const QString& table);
-    // Takes the table out with its joins, columns, search fields and order.
+    // Takes the table out with its joins, columns, search fields and order; a table joined
+    // through it is joined to another, or the removal is refused.
     void removeTable(const QString& alias);
     // Adds the field as a column named after it (made unique); returns the column's name.
     QString addColumn(const QString& alias, const QString& field);

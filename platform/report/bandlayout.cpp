@@ -194,6 +194,8 @@ void BandLayout::startPage()
     const QRectF printable = m_document.setup().printableRect();
     m_y = printable.top();
     m_bottom = printable.bottom() - m_main->pageFooter.height;
+    // The header prints on the page it starts, even when it and the footer fill it.
+    m_contentTop = m_y;
     printBand(m_main->pageHeader, Row{}, 0);
     m_contentTop = m_y;
 }

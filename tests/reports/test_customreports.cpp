@@ -224,6 +224,7 @@ WG_BOTH_BACKENDS(ReportStoreTest);
 #include "datacore/options.h"
 #include "reports/customquery.h"
 #include "reports/customreportrunner.h"
+#include "reports/querybuilder.h"
 
 namespace {
 
@@ -315,6 +316,12 @@ TEST_P(CustomQueryTest, TypedSqlOnlyReadsWhateverItSays)
     for (const char* secret : {"SELECT Password FROM REGS", "select p.* from \"regs\" p", "SELECT * FROM PILOTS, Regs"})
         EXPECT_THROW(run(secret), db::RuleError) << "password hashes: " << secret;
     EXPECT_EQ(run("SELECT 'REGS' AS Word, Pilot_No AS REGS_No FROM PILOTS")->size(), 3) << "the word itself is no table";
+    // Quoted names, comments and strings hide nothing from the check.
+    for (const char* hidden : {"SELECT *, 1 AS \"--\" FROM REGS", "SELECT 1 AS \"'\" FROM REGS", "SELECT 1 AS \"/*\" FROM PILOTS; DELETE FROM PILOTS",
+                               "/* report */ SELECT 1 FROM PILOTS;\nDELETE FROM PILOTS", "SELECT\n1 FROM PILOTS; DELETE FROM PILOTS",
+                               "SELECT query_to_xml('select * from re' || 'gs', true, true, '')", "SELECT Pilot_No FROM PILOTS WHERE Pilot_No = ?"})
+        EXPECT_THROW(run(hidden), db::RuleError) << hidden;
+    EXPECT_EQ(run("/* names */\tSELECT\nLast_Name FROM PILOTS -- all")->size(), 3) << "comments and line breaks are fine";
     // A write the text check lets through is refused by the engine itself.
     EXPECT_ANY_THROW(run("WITH gone AS (DELETE FROM PILOTS RETURNING Pilot_No) SELECT * FROM gone"));
     EXPECT_EQ(countWhere("PILOTS", "Last_Name", QStringLiteral("Quinn")), 1);
@@ -354,6 +361,25 @@ TEST_P(CustomQueryTest, ATemplatePrintsItsRowsCompanyAndFilter)
     t.query = pilotsAndLegs(QStringLiteral("Z"));
     EXPECT_FALSE(CustomReportRunner::Run(*ops->adcOps(), t, QDate(2026, 12, 13)));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Nothing to print!")});
+}
+
+TEST(QueryBuilder, TablesJoinAsTheDictionarySaysAndNoneIsLeftUnjoined)
+{
+    const DataDictionary dictionary = DataDictionary::Read(QStringLiteral(WG_BINARY_DIR "/bin"));
+    QueryDesign design;
+    QueryBuilder builder(design, dictionary);
+    builder.addTable(QStringLiteral("PILOTLOG"));
+    builder.addTable(QStringLiteral("PILOTS"));
+    builder.addTable(QStringLiteral("PDLOG"));    // only the pilots join it
+    builder.addTable(QStringLiteral("AIRCRAFT")); // joined to the logbook
+    EXPECT_EQ(builder.addTable(QStringLiteral("PILOTS")), QStringLiteral("PILOTS2")) << "a table twice gets an alias of its own";
+    builder.removeTable(QStringLiteral("PILOTS2"));
+    builder.removeTable(QStringLiteral("PILOTS")); // the per diem log joins the aircraft instead
+    const QString sql = CustomQuery::Build(design).sql;
+    EXPECT_FALSE(sql.contains(QLatin1String("CROSS JOIN"))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QLatin1String("JOIN PDLOG PDLOG ON"))) << sql.toStdString();
+    EXPECT_THROW(builder.removeTable(QStringLiteral("AIRCRAFT")), db::RuleError) << "the per diem log hangs on it";
+    EXPECT_THROW(builder.addTable(QStringLiteral("REGS")), db::RuleError) << "not in the dictionary";
 }
 
 TEST_P(CustomQueryTest, TheShippedTemplatesReadAndTheirQueriesRun)

@@ -149,6 +149,27 @@ TEST_P(ReportDesignerTest, AReportBuiltFromTheQueryBuilderIsPlacedPreviewedSaved
     designer.redo();
     EXPECT_NEAR(designer.report().bands[detail].items[1].rect.x(), placed.x() + 60, 2);
 
+    // Two picked items dragged together both move, in one step.
+    designer.scene()->select({{detail, 0}, {detail, 1}});
+    const QRectF first = designer.report().bands[detail].items[0].rect;
+    const QRectF second = designer.report().bands[detail].items[1].rect;
+    for (QGraphicsItem* i : designer.scene()->items())
+        if (i->flags() & QGraphicsItem::ItemIsMovable && i->data(0).toInt() == detail && i->data(1).toInt() == 0)
+            item = i;
+    const QPoint grab = view->mapFromScene(item->mapToScene(item->boundingRect().center() - QPointF(20, 0)));
+    const QPoint drop = view->mapFromScene(item->mapToScene(item->boundingRect().center() + QPointF(10, 0)));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, grab);
+    QTest::mouseMove(view->viewport(), grab + QPoint(5, 0));
+    QTest::mouseMove(view->viewport(), drop);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, drop);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(designer.report().bands[detail].items[0].rect.x(), first.x() + 30, 2);
+    EXPECT_NEAR(designer.report().bands[detail].items[1].rect.x(), second.x() + 30, 2);
+    designer.undo();
+    EXPECT_EQ(designer.report().bands[detail].items[0].rect, first);
+    EXPECT_EQ(designer.report().bands[detail].items[1].rect, second);
+    designer.redo();
+
     designer.previewReport();
     ASSERT_NE(designer.preview(), nullptr) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     QStringList texts;

@@ -106,6 +106,18 @@ TEST(BandLayout, BandsThatDoNotFitGoToTheNextPageAndEachPageIsHandedOnWhenDone)
     EXPECT_EQ(footer, QStringLiteral("Page 2 of ") + kPageCountMark);
 }
 
+TEST(BandLayout, AHeaderAndFooterThatFillThePageStillLetEveryRowPrint)
+{
+    const TableRows rows = groupedRows(1, 3);
+    BandReport report = groupedReport();
+    report.pageHeader.height = report.page.printableRect().height() - 10;
+    report.pageFooter.height = 20;
+    Document doc(report.page);
+    BandLayout(doc, QDate(2026, 1, 2)).run(report, rows);
+    EXPECT_TRUE(doc.complete());
+    EXPECT_LE(doc.pageCount(), 6) << "a page for each band at most, never a page without end";
+}
+
 TEST(BandLayout, LongTextWrapsAndStretchesItsBandAndSubReportsFollowTheirMaster)
 {
     TableRows masters({QStringLiteral("Key"), QStringLiteral("Memo")});
