@@ -253,7 +253,7 @@ QString CustomQuery::RequireSelect(const QString& sql, bool hasValues)
     static const QRegularExpression unsafe(
         QStringLiteral("\\b(\\w+_TO_XML\\w*|DBLINK\\w*|PG_READ_\\w+|PG_LS_\\w+|PG_STAT_FILE|PG_FILE_\\w+|LO_\\w+|"
                        "PG_TERMINATE_BACKEND|PG_CANCEL_BACKEND|SET_CONFIG|PG_RELOAD_CONF|CURRENT_SETTING|PG_SLEEP\\w*|"
-                       "LOAD_EXTENSION|READFILE|WRITEFILE|EDIT)\\s*\\("),
+                       "TS_STAT|LOAD_EXTENSION|READFILE|WRITEFILE|EDIT)\\s*\\("),
         QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = unsafe.match(words); m.hasMatch())
         throw db::RuleError(tr("A report cannot call %1.").arg(m.captured(1)));

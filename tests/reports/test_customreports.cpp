@@ -319,7 +319,7 @@ TEST_P(CustomQueryTest, TypedSqlOnlyReadsWhateverItSays)
     // Quoted names, comments and strings hide nothing from the check.
     for (const char* hidden : {"SELECT *, 1 AS \"--\" FROM REGS", "SELECT 1 AS \"'\" FROM REGS", "SELECT 1 AS \"/*\" FROM PILOTS; DELETE FROM PILOTS",
                                "/* report */ SELECT 1 FROM PILOTS;\nDELETE FROM PILOTS", "SELECT\n1 FROM PILOTS; DELETE FROM PILOTS",
-                               "SELECT query_to_xml('select * from re' || 'gs', true, true, '')", "SELECT Pilot_No FROM PILOTS WHERE Pilot_No = ?"})
+                               "SELECT query_to_xml('select * from re' || 'gs', true, true, '')", "SELECT * FROM ts_stat('SELECT 1')", "SELECT Pilot_No FROM PILOTS WHERE Pilot_No = ?"})
         EXPECT_THROW(run(hidden), db::RuleError) << hidden;
     EXPECT_EQ(run("/* names */\tSELECT\nLast_Name FROM PILOTS -- all")->size(), 3) << "comments and line breaks are fine";
     // A write the text check lets through is refused by the engine itself.
