@@ -6,6 +6,7 @@
 #include "templatexml.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
+#include "datacore/rightchecks.h"
 #include "platform/db/dberror.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/guarded.h"
@@ -532,6 +533,8 @@ bool TfrmReportDesigner::editQuery()
 
 bool TfrmReportDesigner::save()
 {
+    if (!CheckRight(m_ops, Right::CRMod))
+        return false;
     BusyCursor busy;
     dialogs().showWorking(tr("Custom Report Explorer"), tr("Saving template..."), false, Dialogs::Animation::None, false);
     const auto hide = qScopeGuard([] { dialogs().hideWorking(); });

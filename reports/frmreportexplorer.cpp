@@ -6,6 +6,7 @@
 #include "frmreportdesigner.h"
 #include "templatexml.h"
 #include "datacore/dmops.h"
+#include "datacore/rightchecks.h"
 #include "platform/db/dberror.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/guarded.h"
@@ -255,6 +256,8 @@ void TmyReportExplorerForm::updateActions()
 
 void TmyReportExplorerForm::newFolder()
 {
+    if (!CheckRight(m_ops, Right::CRIns))
+        return;
     const std::optional<QString> name = dialogs().inputText(tr("New Folder"), tr("Folder name:"), tr("New Folder"));
     if (!name)
         return;
@@ -265,6 +268,8 @@ void TmyReportExplorerForm::newFolder()
 
 void TmyReportExplorerForm::newReport()
 {
+    if (!CheckRight(m_ops, Right::CRIns))
+        return;
     const int folder = selectedFolder();
     const std::optional<QString> name =
         dialogs().inputText(tr("New Report"), tr("Report name:"), m_store.uniqueItemName(folder, tr("New Report")));
@@ -303,6 +308,8 @@ void TmyReportExplorerForm::designReport()
 
 void TmyReportExplorerForm::renameSelected()
 {
+    if (!CheckRight(m_ops, Right::CRMod))
+        return;
     if (const int report = selectedReport(); report && m_reports->hasFocus()) {
         const std::optional<QString> name = dialogs().inputText(tr("Rename"), tr("Report name:"), m_store.item(report).name);
         if (name)
@@ -321,6 +328,8 @@ void TmyReportExplorerForm::renameSelected()
 
 void TmyReportExplorerForm::deleteSelected()
 {
+    if (!CheckRight(m_ops, Right::CRDel))
+        return;
     const QList<QTreeWidgetItem*> selected = m_reports->selectedItems();
     if (!selected.isEmpty() && (m_reports->hasFocus() || !m_folders->hasFocus())) {
         const QString what = selected.size() == 1 ? tr("the report \"%1\"").arg(selected[0]->text(0)) : tr("%n report(s)", nullptr, int(selected.size()));
@@ -346,6 +355,8 @@ void TmyReportExplorerForm::deleteSelected()
 
 void TmyReportExplorerForm::moveInto(const QList<int>& reports, int folder, int target)
 {
+    if (!CheckRight(m_ops, Right::CRMod))
+        return;
     const auto refreshed = qScopeGuard([this] { refresh(); });
     for (int report : reports)
         m_store.moveItem(report, target);
@@ -486,6 +497,8 @@ void TmyReportExplorerForm::openPreview(std::shared_ptr<const report::Document> 
 
 void TmyReportExplorerForm::importReport()
 {
+    if (!CheckRight(m_ops, Right::CRIns))
+        return;
     const QString folder = m_settings->readText(kSection, QStringLiteral("ImportDir"), defaultTemplateFolder());
     const std::optional<QString> path = dialogs().openFile(tr("Import Report"), folder, kFilter);
     if (!path)

@@ -203,6 +203,33 @@ TEST_P(ReportExplorerTest, ReportsAndFoldersDroppedOnAFolderMoveThereAndTheViewI
     EXPECT_TRUE(explorer->reportList()->isColumnHidden(1));
 }
 
+TEST_P(ReportExplorerTest, AddingChangingAndDeletingReportsNeedTheirRights)
+{
+    CustomReportStore s(*ops->adcOps());
+    s.saveItem(CustomReportStore::kTopFolder, QStringLiteral("Legs"), TemplateXml::Write(CustomTemplate::Blank(QStringLiteral("Legs"))));
+    explorer->refresh();
+    const auto without = [this](int right) {
+        QBitArray rights(Right::Highest + 1, true);
+        rights.clearBit(right);
+        ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), {}, rights));
+        dialogs.clear();
+    };
+    without(Right::CRIns);
+    trigger("actNewFolder");
+    EXPECT_TRUE(dialogs.texts().value(0).startsWith(QStringLiteral("[2002]")));
+    EXPECT_TRUE(s.folders().isEmpty());
+    without(Right::CRDel);
+    pick(QStringLiteral("Legs"));
+    explorer->reportList()->setFocus();
+    trigger("actDelete");
+    EXPECT_TRUE(dialogs.texts().value(0).startsWith(QStringLiteral("[2002]")));
+    EXPECT_EQ(shownReports(), QStringList{QStringLiteral("Legs")});
+    without(Right::CRMod);
+    pick(QStringLiteral("Legs"));
+    trigger("actRename");
+    EXPECT_TRUE(dialogs.texts().value(0).startsWith(QStringLiteral("[2002]")));
+}
+
 TEST_P(ReportExplorerTest, TheMenuCommandNeedsItsRight)
 {
     test::RecordedCommands registry;
