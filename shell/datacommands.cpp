@@ -3,6 +3,7 @@
 #include "dataconnection.h"
 #include "datacore/dmops.h"
 #include "dbstructure/aliasregistry.h"
+#include "dbstructure/backuparchive.h"
 #include "dbstructure/revisionupdate.h"
 #include "dbstructure/tableexport.h"
 #include "dbstructure/tableimport.h"
@@ -85,6 +86,34 @@ void exportRows(TdmOps& ops, const cli::Invocation& call)
         refuse(e.userMessage());
     }
 }
+void backup(TdmOps& ops, const cli::Invocation& call)
+{
+    const QString path = call.arguments.positional(0);
+    const BackupManifest manifest = BackupArchive::Write(*ops.adcOps(), ops.DBRevision, path);
+    qint64 rows = 0;
+    for (const BackupManifest::Table& t : manifest.tables)
+        rows += t.rows;
+    call.out << tr("%1 tables, %2 rows written to %3.").arg(manifest.tables.size()).arg(rows).arg(path) << '\n';
+}
+
+void restore(const cli::Invocation& call)
+{
+    const QString path = call.arguments.positional(0);
+    QString location = call.arguments.isSet(QStringLiteral("to")) ? call.arguments.value(QStringLiteral("to")) : call.dataLocation;
+    if (location.isEmpty() && !GetAliasPath(kDataAlias, location))
+        location = DefaultDataFolder();
+    if (!db::Connection::isServerUri(location)) {
+        location = QDir::cleanPath(QDir(location).absolutePath()) + QLatin1Char('/');
+        if (!QDir().mkpath(location))
+            refuse(tr("%1: the folder cannot be created").arg(location));
+    }
+    // Restoring replaces every table: nobody may be using them.
+    if (const int users = db::Connection::connectedUserCount(location); users > 0)
+        refuse(tr("%1: %2 user(s) are connected; restore when nobody uses the data.").arg(location).arg(users));
+    const BackupManifest manifest = BackupArchive::Restore(path, location, CurrentDBRevision);
+    call.out << tr("%1 tables of revision %2 restored to %3.").arg(manifest.tables.size()).arg(manifest.revision).arg(location)
+             << '\n';
+}
 } // namespace
 
 void InstallDataCommands(TdmOps& ops, cli::CommandSet& commands)
@@ -110,6 +139,16 @@ void InstallDataCommands(TdmOps& ops, cli::CommandSet& commands)
                    {QStringLiteral("where"), QStringLiteral("FILTER"),
                     tr("Only the rows the filter accepts, e.g. \"Pilot_No = '123' and Dep_Date > '01/31/2024'\".")}},
                   1, 1, cli::Command::Data::Opened, [&ops](const cli::Invocation& call) { exportRows(ops, call); }});
+    commands.add({QStringLiteral("backup"), QStringLiteral("FILE.WGM"), tr("Back the data up into an archive."),
+                  tr("Writes every table with a manifest (row counts, checksums, revision) into a zip archive. The\n"
+                     "archive restores into a data folder or a server database alike."),
+                  {}, 1, 1, cli::Command::Data::Opened, [&ops](const cli::Invocation& call) { backup(ops, call); }});
+    commands.add({QStringLiteral("restore"), QStringLiteral("FILE.WGM"), tr("Replace the data with a backup."),
+                  tr("Checks the archive whole, reads it into new tables and only then puts them in place of the\n"
+                     "old ones, so that a refused or failed restore leaves the data as it was. Refuses while anyone\n"
+                     "is connected to the data."),
+                  {{QStringLiteral("to"), QStringLiteral("FOLDER|URI"), tr("Restore there instead of the data location.")}},
+                  1, 1, cli::Command::Data::None, [](const cli::Invocation& call) { restore(call); }});
 }
 
 } // namespace wg

@@ -1,0 +1,233 @@
+#include "backuparchive.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/schema.h"
+#include "platform/db/tablefile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace wg {
+
+namespace {
+
+constexpr int kFormat = 1;
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::RuleError(BackupArchive::tr("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+qint64 rowCount(db::Connection& connection, const QString& table)
+{
+    return connection.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+}
+
+void step(const archive::Progress& progress, const QString& item, int done, int total)
+{
+    if (progress.onItem)
+        progress.onItem(item, total > 0 ? done * 100 / total : 100);
+    if (progress.proceed && !progress.proceed())
+        throw db::RuleError(BackupArchive::tr("Cancelled."));
+}
+
+// The names a backup may hold: its manifest and table files, never a folder.
+bool plainEntry(const QString& name)
+{
+    static const QRegularExpression table(QStringLiteral("^[A-Z0-9_]{1,60}\\.wgt$"));
+    return name == BackupArchive::kManifest || table.match(name).hasMatch();
+}
+
+[[noreturn]] void refuse(const QString& archivePath, const QString& reason)
+{
+    throw db::RuleError(BackupArchive::tr("The backup %1 cannot be restored: %2").arg(QDir::toNativeSeparators(archivePath), reason));
+}
+
+// The tables of the checked archive, read into an empty database.
+void readTables(const BackupManifest& manifest, const QString& folder, db::Connection& target, const archive::Progress& progress)
+{
+    int done = 0;
+    for (const BackupManifest::Table& t : manifest.tables) {
+        step(progress, t.name, done++, int(manifest.tables.size()));
+        const QString name = db::tablefile::importTable(QDir(folder).filePath(t.file), target);
+        if (rowCount(target, name) != t.rows)
+            throw db::RuleError(BackupArchive::tr("%1 holds %2 rows, not %3.").arg(t.name).arg(rowCount(target, name)).arg(t.rows));
+    }
+}
+
+} // namespace
+
+QByteArray BackupManifest::toJson() const
+{
+    QJsonArray list;
+    for (const Table& t : tables)
+        list.append(QJsonObject{{QStringLiteral("name"), t.name}, {QStringLiteral("file"), t.file},
+                                {QStringLiteral("rows"), t.rows}, {QStringLiteral("sha256"), QString::fromLatin1(t.sha256)}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("wingledger-backup")},
+                                     {QStringLiteral("version"), kFormat},
+                                     {QStringLiteral("revision"), revision},
+                                     {QStringLiteral("created"), created.toString(Qt::ISODate)},
+                                     {QStringLiteral("tables"), list}})
+        .toJson();
+}
+
+BackupManifest BackupManifest::fromJson(const QByteArray& json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    const QJsonObject root = doc.object();
+    if (error.error != QJsonParseError::NoError || root.value(QStringLiteral("format")).toString() != QLatin1String("wingledger-backup"))
+        throw db::RuleError(BackupArchive::tr("its manifest is damaged"));
+    if (root.value(QStringLiteral("version")).toInt() != kFormat)
+        throw db::RuleError(BackupArchive::tr("it was written by a newer version of the program"));
+    BackupManifest m;
+    m.revision = root.value(QStringLiteral("revision")).toInt(-1);
+    m.created = QDateTime::fromString(root.value(QStringLiteral("created")).toString(), Qt::ISODate);
+    for (const QJsonValue& v : root.value(QStringLiteral("tables")).toArray()) {
+        const QJsonObject o = v.toObject();
+        m.tables.append({o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("file")).toString(),
+                         qint64(o.value(QStringLiteral("rows")).toDouble(-1)), o.value(QStringLiteral("sha256")).toString().toLatin1()});
+    }
+    if (m.revision < 0 || m.tables.isEmpty())
+        throw db::RuleError(BackupArchive::tr("its manifest is damaged"));
+    return m;
+}
+
+BackupManifest BackupArchive::Write(db::Connection& data, int revision, const QString& archivePath, const archive::Progress& progress)
+{
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw db::RuleError(tr("No room for the backup's work files: %1").arg(work.errorString()));
+    BackupManifest manifest;
+    manifest.revision = revision;
+    manifest.created = QDateTime::currentDateTimeUtc();
+    const QStringList tables = db::schema::tableNames(data);
+    QStringList files;
+    int done = 0;
+    for (const QString& table : tables) {
+        step(progress, table, done++, int(tables.size()) * 2);
+        const QString file = db::tablefile::fileName(table);
+        const QString path = QDir(work.path()).filePath(file);
+        db::tablefile::exportTable(data, table, path);
+        manifest.tables.append({table, file, rowCount(data, table), fileHash(path)});
+        files << file;
+    }
+    QFile manifestFile(QDir(work.path()).filePath(kManifest));
+    if (!manifestFile.open(QIODevice::WriteOnly) || manifestFile.write(manifest.toJson()) < 0 || !manifestFile.flush())
+        throw db::RuleError(tr("The backup's manifest cannot be written: %1").arg(manifestFile.errorString()));
+    manifestFile.close();
+    files.prepend(kManifest);
+    archive::Progress zipping = progress;
+    zipping.onItem = [&progress, &tables](const QString& item, int percent) {
+        if (progress.onItem)
+            progress.onItem(item, 50 + percent / 2);
+        (void)tables;
+    };
+    try {
+        archive::createArchive(archivePath, work.path(), files, zipping);
+    } catch (const std::runtime_error& e) {
+        throw db::RuleError(QString::fromStdString(e.what()));
+    }
+    if (progress.proceed && !progress.proceed()) {
+        QFile::remove(archivePath);
+        throw db::RuleError(tr("Cancelled."));
+    }
+    return manifest;
+}
+
+BackupManifest BackupArchive::Restore(const QString& archivePath, const QString& location, int programRevision,
+                                      const archive::Progress& progress)
+{
+    QStringList entries;
+    try {
+        entries = archive::entryNames(archivePath);
+    } catch (const std::runtime_error& e) {
+        refuse(archivePath, QString::fromStdString(e.what()));
+    }
+    for (const QString& name : entries)
+        if (!plainEntry(name))
+            refuse(archivePath, tr("it holds \"%1\", which is no table of a backup").arg(name));
+    if (!entries.contains(kManifest))
+        refuse(archivePath, tr("it has no manifest"));
+
+    QTemporaryDir work;
+    if (!work.isValid())
+        refuse(archivePath, work.errorString());
+    try {
+        archive::extractAll(archivePath, work.path(), archive::Overwrite::Always);
+    } catch (const std::runtime_error& e) {
+        refuse(archivePath, QString::fromStdString(e.what()));
+    }
+    QFile manifestFile(QDir(work.path()).filePath(kManifest));
+    if (!manifestFile.open(QIODevice::ReadOnly))
+        refuse(archivePath, tr("its manifest cannot be read"));
+    BackupManifest manifest;
+    try {
+        manifest = BackupManifest::fromJson(manifestFile.readAll());
+    } catch (const db::RuleError& e) {
+        refuse(archivePath, e.message());
+    }
+    if (manifest.revision > programRevision)
+        refuse(archivePath, tr("it comes from data of revision %1, newer than this program's %2").arg(manifest.revision).arg(programRevision));
+    if (entries.size() != manifest.tables.size() + 1)
+        refuse(archivePath, tr("its tables and its manifest differ"));
+    for (const BackupManifest::Table& t : manifest.tables) {
+        if (!entries.contains(t.file) || t.file != db::tablefile::fileName(t.name))
+            refuse(archivePath, tr("its manifest names %1, which it does not hold").arg(t.file));
+        if (fileHash(QDir(work.path()).filePath(t.file)) != t.sha256)
+            refuse(archivePath, tr("%1 is damaged (its checksum differs)").arg(t.file));
+    }
+
+    if (db::Connection::isServerUri(location)) {
+        // One transaction: the old tables go and the new ones come, or nothing changes.
+        const auto server = db::Connection::openServer(location);
+        db::Transaction transaction(*server);
+        for (const QString& table : db::schema::tableNames(*server))
+            db::schema::dropTable(*server, table);
+        readTables(manifest, work.path(), *server, progress);
+        transaction.commit();
+        return manifest;
+    }
+
+    // A new database file beside the old one, renamed over it in one step once it is whole.
+    const QDir folder(location);
+    if (!folder.exists())
+        refuse(archivePath, tr("the data folder %1 does not exist").arg(QDir::toNativeSeparators(location)));
+    QTemporaryDir fresh(folder.filePath(QStringLiteral("restore-XXXXXX")));
+    if (!fresh.isValid())
+        refuse(archivePath, fresh.errorString());
+    {
+        const auto target = db::Connection::openLocalFolder(fresh.path());
+        readTables(manifest, work.path(), *target, progress);
+        target->run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    const QString database = folder.filePath(db::Connection::databaseFileName());
+    if (QFileInfo::exists(database)) {
+        // The old file's journal is folded into it first, so that no left-over journal is
+        // ever read against the new file.
+        const auto old = db::Connection::openLocalFolder(location);
+        old->run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    for (const char* journal : {"-wal", "-shm"})
+        QFile::remove(database + QLatin1String(journal));
+    const QString restored = QDir(fresh.path()).filePath(db::Connection::databaseFileName());
+    if (std::rename(QFile::encodeName(restored).constData(), QFile::encodeName(database).constData()) != 0)
+        refuse(archivePath, tr("the restored data cannot be put in place of the old"));
+    return manifest;
+}
+
+} // namespace wg

@@ -1,0 +1,188 @@
+#include "dbstructure/aliasregistry.h"
+#include "dbstructure/backuparchive.h"
+#include "dbstructure/revisionupdate.h"
+#include "dbstructure/tableexport.h"
+#include "dbstructure/verifystructure.h"
+#include "platform/db/dberror.h"
+#include "platform/db/schema.h"
+#include "platform/db/table.h"
+#include "platform/os/folders.h"
+#include "support/backends.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+using namespace wg;
+
+namespace {
+
+class Backups : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        os::Folders::setConfigFolder(QDir(scratchFolder()).filePath(QStringLiteral("config")));
+        SetAliasPath(QStringLiteral("WINGLDGR"), location(), TableType::ADT);
+        ASSERT_TRUE(VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"),
+                                            true, &db()));
+        for (int i = 0; i < 3; ++i) {
+            db::Table pilots(&db(), QStringLiteral("PILOTS"));
+            pilots.open();
+            pilots.append();
+            pilots.field(QStringLiteral("Pilot_No"))->setValue(QStringLiteral("P%1").arg(i));
+            pilots.field(QStringLiteral("Last_Name"))->setValue(QStringLiteral("O'Name %1").arg(i));
+            pilots.field(QStringLiteral("Med_Date"))->setValue(QDate(2026, 1, 1 + i));
+            pilots.post();
+        }
+        archive = QDir(scratchFolder()).filePath(QStringLiteral("WG20261213.WGM"));
+    }
+    void TearDown() override
+    {
+        os::Folders::reset();
+        BackendTest::TearDown();
+    }
+
+    // Every table of a location as CSV, by name.
+    static QMap<QString, QString> contents(db::Connection& connection)
+    {
+        QMap<QString, QString> tables;
+        for (const QString& table : db::schema::tableNames(connection)) {
+            QString text;
+            QTextStream out(&text);
+            ExportTable(connection, table, out);
+            out.flush();
+            tables.insert(table, text);
+        }
+        return tables;
+    }
+    QString newFolder(const char* name)
+    {
+        const QString folder = QDir(scratchFolder()).filePath(QString::fromLatin1(name)) + QLatin1Char('/');
+        QDir().mkpath(folder);
+        return folder;
+    }
+    // The archive unpacked, changed by the edit and packed again.
+    QString edited(const char* name, const std::function<void(const QString& folder)>& edit)
+    {
+        const QString folder = newFolder(name);
+        archive::extractAll(archive, folder, archive::Overwrite::Always);
+        edit(folder);
+        const QString path = QDir(scratchFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".WGM"));
+        archive::createArchive(path, folder, QDir(folder).entryList(QDir::Files));
+        return path;
+    }
+
+    QString archive;
+};
+
+} // namespace
+
+TEST_P(Backups, EveryRowComesBackIntoAFolderAndIntoTheOriginalLocation)
+{
+    const QMap<QString, QString> before = contents(db());
+    const BackupManifest manifest = BackupArchive::Write(db(), CurrentDBRevision, archive);
+    EXPECT_EQ(manifest.tables.size(), before.size());
+    EXPECT_EQ(manifest.revision, CurrentDBRevision);
+
+    // Into a new folder (across engines when the data is on the server) ...
+    const QString folder = newFolder("copy");
+    BackupArchive::Restore(archive, folder, CurrentDBRevision);
+    {
+        const auto copy = db::Connection::open(folder);
+        EXPECT_EQ(contents(*copy), before);
+    }
+
+    // ... and over the original, changed since.
+    {
+        db::Table pilots(&db(), QStringLiteral("PILOTS"));
+        pilots.open();
+        pilots.deleteRecord();
+    }
+    const QString backAgain = QDir(scratchFolder()).filePath(QStringLiteral("again.WGM"));
+    {
+        const auto copy = db::Connection::open(folder);
+        BackupArchive::Write(*copy, CurrentDBRevision, backAgain);
+    }
+    const QString here = location();
+    BackupArchive::Restore(backAgain, here, CurrentDBRevision);
+    const auto restored = connectAgain();
+    EXPECT_EQ(contents(*restored), before);
+}
+
+TEST_P(Backups, DamagedForeignAndNewerArchivesAreRefusedAndTheDataStays)
+{
+    BackupArchive::Write(db(), CurrentDBRevision, archive);
+    QFile whole(archive);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    whole.close();
+    const auto writeFile = [this](const char* name, const QByteArray& data) {
+        const QString path = QDir(scratchFolder()).filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return path;
+    };
+    QByteArray flipped = bytes;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x5a);
+    const QString newer = edited("newer", [](const QString& folder) {
+        QFile m(QDir(folder).filePath(BackupArchive::kManifest));
+        ASSERT_TRUE(m.open(QIODevice::ReadWrite));
+        QByteArray json = m.readAll();
+        json.replace(QByteArray("\"revision\": ") + QByteArray::number(CurrentDBRevision), "\"revision\": 99");
+        m.resize(0);
+        m.write(json);
+    });
+    const QString tampered = edited("tampered", [](const QString& folder) {
+        QFile t(QDir(folder).filePath(QStringLiteral("PILOTS.wgt")));
+        ASSERT_TRUE(t.open(QIODevice::Append));
+        t.write("x");
+    });
+    const QString escaping = edited("escaping", [this](const QString& folder) {
+        QFile::copy(QDir(folder).filePath(QStringLiteral("PILOTS.wgt")), QDir(scratchFolder()).filePath(QStringLiteral("EVIL.wgt")));
+        Q_UNUSED(folder);
+    });
+    // The escaping entry is added by name, as a hostile archive would hold it.
+    archive::createArchive(escaping, QDir(scratchFolder()).filePath(QStringLiteral("escaping")),
+                           {BackupArchive::kManifest, QStringLiteral("../EVIL.wgt")});
+    ASSERT_TRUE(archive::entryNames(escaping).contains(QStringLiteral("../EVIL.wgt")));
+
+    const std::pair<QString, const char*> cases[] = {
+        {writeFile("flipped.WGM", flipped), ""},
+        {writeFile("truncated.WGM", bytes.left(bytes.size() / 3)), ""},
+        {newer, "newer than this program's"},
+        {tampered, "checksum differs"},
+        {escaping, "which is no table of a backup"},
+        {writeFile("empty.WGM", QByteArray()), ""},
+    };
+    const QMap<QString, QString> before = contents(db());
+    for (const auto& [path, reason] : cases) {
+        try {
+            BackupArchive::Restore(path, location(), CurrentDBRevision);
+            ADD_FAILURE() << "restored " << path.toStdString();
+        } catch (const db::RuleError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The backup "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(reason))) << reason << ": " << e.message().toStdString();
+        }
+    }
+    const auto after = connectAgain();
+    EXPECT_EQ(contents(*after), before);
+}
+
+TEST_P(Backups, ACancelledBackupLeavesNoArchive)
+{
+    int items = 0;
+    archive::Progress progress;
+    progress.proceed = [&items] { return ++items < 5; };
+    EXPECT_THROW(BackupArchive::Write(db(), CurrentDBRevision, archive, progress), db::RuleError);
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_FALSE(QFileInfo::exists(archive + QStringLiteral(".part")));
+}
+
+WG_BOTH_BACKENDS(Backups);
