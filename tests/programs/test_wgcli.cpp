@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -204,4 +205,45 @@ TEST_F(WgcliProgram, ReportsListAndRenderToPdfHeadless)
                      QStringLiteral("--pdf"), path("x.pdf")})
                   .status,
               2);
+}
+
+TEST_F(WgcliProgram, ARestoreKilledPartWayLeavesTheOldDataOrTheNewNeverAMix)
+{
+    const QString data = path("data");
+    ASSERT_EQ(run({QStringLiteral("--data"), data, QStringLiteral("init")}).status, 0);
+    QByteArray pilots = "Pilot_No,Last_Name\n";
+    for (int i = 0; i < 3000; ++i)
+        pilots += "P" + QByteArray::number(i) + ",Name" + QByteArray::number(i) + "\n";
+    ASSERT_EQ(run({QStringLiteral("--data"), data, QStringLiteral("import"), QStringLiteral("PILOTS"), QStringLiteral("-")}, pilots).status, 0);
+    const QString archive = path("WG.WGM");
+    const Result backedUp = run({QStringLiteral("--data"), data, QStringLiteral("backup"), archive});
+    ASSERT_EQ(backedUp.status, 0) << backedUp.errors.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(run({QStringLiteral("--data"), data, QStringLiteral("import"), QStringLiteral("PILOTS"), QStringLiteral("-")},
+                  "Pilot_No,Last_Name\nEXTRA,Later\n").status, 0);
+    const auto pilotRows = [&] {
+        const Result exported = run({QStringLiteral("--data"), data, QStringLiteral("export"), QStringLiteral("PILOTS")});
+        EXPECT_EQ(exported.status, 0) << exported.errors.join(QLatin1Char('|')).toStdString();
+        return int(exported.out.count(QLatin1Char('\n'))) - 1;
+    };
+    ASSERT_EQ(pilotRows(), 3001);
+
+    bool sawOld = false;
+    for (int delay : {30, 120, 300, 600, 1000}) {
+        QProcess restore;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        restore.setProcessEnvironment(env);
+        restore.start(QStringLiteral(WGCLI), {QStringLiteral("restore"), archive, QStringLiteral("--to"), data});
+        ASSERT_TRUE(restore.waitForStarted());
+        QThread::msleep(delay);
+        restore.kill();
+        restore.waitForFinished();
+        const int rows = pilotRows();
+        EXPECT_TRUE(rows == 3001 || rows == 3000) << "killed after " << delay << " ms: " << rows << " pilots";
+        sawOld = sawOld || rows == 3001;
+    }
+    EXPECT_TRUE(sawOld) << "a kill came before the restore was done";
+    const Result restored = run({QStringLiteral("restore"), archive, QStringLiteral("--to"), data});
+    EXPECT_EQ(restored.status, 0) << restored.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pilotRows(), 3000);
 }
