@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 
 #include "aboutwindow.h"
+#include "backupcommand.h"
+#include "platform/os/clock.h"
 #include "dataconnection.h"
 #include "datafolderdialog.h"
 #include "inactivity.h"
@@ -219,7 +221,7 @@ void TfrmMain::installOwnCommands()
 {
     const std::pair<const char*, void (TfrmMain::*)()> own[] = {
         {"fmDBMaint", &TfrmMain::setDataPath}, {"fmLogin", &TfrmMain::loginNewUser}, {"fmExit", &TfrmMain::exitCommand},
-        {"amTZRefresh", &TfrmMain::refreshTimeZones}, {"hmAbout", &TfrmMain::showAbout}};
+        {"amTZRefresh", &TfrmMain::refreshTimeZones}, {"hmAbout", &TfrmMain::showAbout}, {"amBackup", &TfrmMain::backupCommand}};
     for (const auto& [name, command] : own)
         setHandler(QString::fromLatin1(name), [this, command = command] { (this->*command)(); });
     setHandler(QStringLiteral("fmPswd"), [this] { ChangePassword(m_ops, *m_prompts); });
@@ -499,7 +501,41 @@ void TfrmMain::refreshTimeZones()
 
 void TfrmMain::showAbout() { AboutWindow::showFor(m_ops, this); }
 
-void TfrmMain::exitCommand() { close(); }
+bool TfrmMain::backupData()
+{
+    CloseAllForms();
+    EnableMenu(false);
+    const QString location = m_ops.DataPath;
+    const int revision = m_ops.DBRevision;
+    m_ops.DisconnectData();
+    UpdateStatusBar();
+    // However the backup ends, the program connects again (no new login).
+    const auto reconnect = qScopeGuard([this] {
+        connectData();
+        EnableMenu(true);
+        UpdateStatusBar();
+    });
+    auto outcome = BackupCommand::Outcome::Declined;
+    if (!guarded([&] { outcome = BackupCommand(*m_iniMain, this).Run(location, revision); }))
+        return false;
+    return outcome != BackupCommand::Outcome::Declined;
+}
+
+void TfrmMain::backupCommand()
+{
+    if (m_ops.isConnected())
+        backupData();
+}
+
+void TfrmMain::exitCommand()
+{
+    if (m_ops.isConnected() && BackupCommand(*m_iniMain, this).Due(os::Clock::nowLocal().date())
+        && dialogs().askYesNo(MessageTone::Question,
+                              tr("It has been more than 5 days since you last backed up your data. Would you like to run Backup now?"))
+        && !backupData())
+        return; // a declined overwrite or an error keeps the program open
+    close();
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {

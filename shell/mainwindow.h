@@ -75,6 +75,10 @@ private:
     void setDataPath();
     void showAbout();
     void exitCommand();
+    void backupCommand();
+    // Disconnects, backs the data up, connects again; false when an existing backup was not
+    // to be replaced or the backup failed.
+    bool backupData();
     void updateButtons();
     void loginNewUser();
     // Logs in after a connection; a refused login ends the program.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 using namespace wg;
 using namespace wg::db;
@@ -203,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Server, ConnectingServer, ::testing::Values(test::TestB
 #include "access/passwordhash.h"
 #include "datacore/rightchecks.h"
 #include "shell/mainwindow.h"
+#include "dbstructure/backuparchive.h"
 #include "tests/access/accessfixture.h"
 
 #include <QAction>
@@ -336,6 +338,57 @@ TEST_P(StartUp, WhileTheDataIsPreparedNothingCanDisconnectIt)
     EXPECT_TRUE(window.action(QStringLiteral("fmExit"))->isEnabled());
     dialogs.answerYesNo(true);
     window.close();
+}
+
+TEST_P(StartUp, TheBackupCommandWritesTheArchiveAndTheExitRemindsOfIt)
+{
+    dialogs.answerYesNo(true);
+    TfrmMain window(*ops, &prompts);
+    window.show();
+    window.FormShow();
+    ASSERT_TRUE(ops->isConnected());
+    const QString folder = QDir(scratchFolder()).filePath(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    const QString archive = QDir(folder).filePath(QStringLiteral("Friday.WGM"));
+
+    dialogs.clear();
+    dialogs.answerPath(QDir(folder).filePath(QStringLiteral("Friday.zip")));
+    window.action(QStringLiteral("amBackup"))->trigger();
+    EXPECT_TRUE(QFileInfo::exists(archive)) << "the extension is always .WGM";
+    EXPECT_TRUE(ops->isConnected()) << "connected again";
+    EXPECT_TRUE(window.action(QStringLiteral("amBackup"))->isEnabled());
+    const QString check = QDir(scratchFolder()).filePath(QStringLiteral("check")) + QLatin1Char('/');
+    QDir().mkpath(check);
+    EXPECT_GT(BackupArchive::Restore(archive, check, CurrentDBRevision)
+                  .tables.size(),
+              20);
+    const QString settings = QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini"));
+    QSettings ini(settings, QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("System/LastBackup")).toString(), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+    EXPECT_EQ(ini.value(QStringLiteral("System/BkUpFile")).toString(), QStringLiteral("Friday.WGM"));
+
+    // Over an existing backup, declined: nothing written; at exit an old backup is asked
+    // about, and a declined overwrite keeps the program open.
+    ini.setValue(QStringLiteral("System/LastBackup"), QStringLiteral("01/02/2020"));
+    ini.sync();
+    const QDateTime written = QFileInfo(archive).lastModified();
+    dialogs.clear();
+    dialogs.answerYesNo(true);  // run the backup now
+    dialogs.answerPath(archive);
+    dialogs.answerYesNo(false); // do not overwrite
+    window.action(QStringLiteral("fmExit"))->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(QFileInfo(archive).lastModified(), written);
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_EQ(dialogs.texts().first(),
+              QStringLiteral("It has been more than 5 days since you last backed up your data. Would you like to run Backup now?"));
+    QSettings again(settings, QSettings::IniFormat);
+    EXPECT_EQ(again.value(QStringLiteral("System/LastBackup")).toString(), QStringLiteral("01/02/2020"));
+
+    dialogs.answerYesNo(false); // no backup now
+    dialogs.answerYesNo(true);  // shutting down
+    window.action(QStringLiteral("fmExit"))->trigger();
+    EXPECT_FALSE(window.isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, StartUp, ::testing::Values(test::TestBackend::SQLite), test::backendName);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/archive/ziparchive.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+
+namespace wg::ui {
+
+// The progress of one archive run (backup, restore, list files, templates): the item at hand
+// and its share done, with Cancel, which skips every further item. Shown, not modal, for the
+// length of the run.
+class TfrmZipStatus : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmZipStatus(const QString& caption, QWidget* parent = nullptr);
+
+    bool cancelled() const { return m_cancelled; }
+    void cancel() { m_cancelled = true; }
+    // The callbacks an archive run reports to: the label and meter follow each item and the
+    // window keeps painting; the run goes on until Cancel.
+    archive::Progress progress();
+
+private:
+    QLabel* m_action;
+    QProgressBar* m_meter;
+    bool m_cancelled = false;
+};
+
+} // namespace wg::ui
