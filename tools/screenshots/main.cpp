@@ -4,6 +4,7 @@
 //   wgscreenshots <output folder>
 
 #include "platform/report/reportpreview.h"
+#include "platform/ui/frmzipstatus.h"
 #include "reports/customreportrunner.h"
 #include "reports/customreportstore.h"
 #include "reports/dlgquerybuilder.h"
@@ -589,6 +590,12 @@ int main(int argc, char* argv[])
             preview.resize(1000, 760);
             ok = save(preview, out, QStringLiteral("report-preview")) && ok;
         }
+    }
+
+    {
+        wg::ui::TfrmZipStatus zip(QStringLiteral("Creating Wingledger Data Backup..."));
+        zip.progress().onItem(QStringLiteral("PILOTLOG.wgt"), 40);
+        ok = save(zip, out, QStringLiteral("zipstatus")) && ok;
     }
 
     wg::ui::WorkingWindow working(QStringLiteral("Preparing database..."), QStringLiteral("Verifying AIRPORTS.ADT..."),
