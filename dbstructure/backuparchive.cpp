@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dialect.h"
 #include "platform/db/schema.h"
 #include "platform/db/tablefile.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -117,14 +119,23 @@ BackupManifest BackupArchive::Write(db::Connection& data, int revision, const QS
     manifest.created = QDateTime::currentDateTimeUtc();
     const QStringList tables = db::schema::tableNames(data);
     QStringList files;
-    int done = 0;
-    for (const QString& table : tables) {
-        step(progress, table, done++, int(tables.size()) * 2);
-        const QString file = db::tablefile::fileName(table);
-        const QString path = QDir(work.path()).filePath(file);
-        db::tablefile::exportTable(data, table, path);
-        manifest.tables.append({table, file, rowCount(data, table), fileHash(path)});
-        files << file;
+    {
+        // Every table as of one moment, even while others write.
+        db::Transaction snapshot(data);
+        if (data.backend() == db::Backend::PostgreSQL)
+            data.run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        int done = 0;
+        for (const QString& table : tables) {
+            step(progress, table, done++, int(tables.size()) * 2);
+            const QString file = db::tablefile::fileName(table);
+            const QString path = QDir(work.path()).filePath(file);
+            db::tablefile::exportTable(data, table, path);
+            // Counted in the file itself: what the archive holds is what a restore checks.
+            const auto written = db::Connection::openTableFile(path);
+            manifest.tables.append({table, file, rowCount(*written, table), fileHash(path)});
+            files << file;
+        }
+        snapshot.rollback();
     }
     QFile manifestFile(QDir(work.path()).filePath(kManifest));
     if (!manifestFile.open(QIODevice::WriteOnly) || manifestFile.write(manifest.toJson()) < 0 || !manifestFile.flush())
@@ -217,13 +228,28 @@ BackupManifest BackupArchive::Restore(const QString& archivePath, const QString&
     }
     const QString database = folder.filePath(db::Connection::databaseFileName());
     if (QFileInfo::exists(database)) {
-        // The old file's journal is folded into it first, so that no left-over journal is
-        // ever read against the new file.
-        const auto old = db::Connection::openLocalFolder(location);
-        old->run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        // The old file's journal is folded into it first, so that no left-over journal is ever
+        // read against the new file. A journal that cannot be folded in belongs to someone
+        // still working: refused. A damaged old file has no journal worth keeping.
+        bool opened = false;
+        try {
+            const auto old = db::Connection::openLocalFolder(location);
+            opened = true;
+            QSqlQuery& checkpoint = old->run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            if (checkpoint.next() && checkpoint.value(0).toInt() != 0)
+                refuse(archivePath, tr("the data is in use"));
+        } catch (const db::DbError&) {
+            if (opened)
+                throw;
+        }
+        const QFileInfo journal(database + QStringLiteral("-wal"));
+        if (opened && journal.exists() && journal.size() > 0)
+            refuse(archivePath, tr("the data is in use"));
     }
+    // Journals are moved aside, never deleted: the old data stays whole until the swap.
     for (const char* journal : {"-wal", "-shm"})
-        QFile::remove(database + QLatin1String(journal));
+        if (QFileInfo::exists(database + QLatin1String(journal)))
+            QFile::rename(database + QLatin1String(journal), QDir(fresh.path()).filePath(QStringLiteral("old") + QLatin1String(journal)));
     const QString restored = QDir(fresh.path()).filePath(db::Connection::databaseFileName());
     if (std::rename(QFile::encodeName(restored).constData(), QFile::encodeName(database).constData()) != 0)
         refuse(archivePath, tr("the restored data cannot be put in place of the old"));

@@ -2,6 +2,7 @@
 
 #include "dbstructure/backuparchive.h"
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/clock.h"
 #include "platform/ui/frmzipstatus.h"
@@ -46,17 +47,21 @@ BackupCommand::Outcome BackupCommand::Run(const QString& location, int revision)
         if (!dialogs().askYesNo(MessageTone::Question,
                                 tr("Are you sure you want to overwrite the existing backup [%1]?").arg(QDir::toNativeSeparators(file))))
             return Outcome::Declined;
-        QFile::remove(file);
+        // The old backup is replaced only once the new one is whole.
     }
     ui::TfrmZipStatus status(tr("Creating Wingledger Data Backup..."), m_parent);
     status.show();
     BusyCursor busy;
     m_settings.writeText(kSection, QStringLiteral("BkUpDir"), QFileInfo(file).absolutePath());
     m_settings.writeText(kSection, QStringLiteral("BkUpFile"), QFileInfo(file).fileName());
-    {
-        // The program has let go of the data: this connection is the only one.
+    try {
         const auto data = db::Connection::open(location);
         BackupArchive::Write(*data, revision, file, status.progress());
+    } catch (const db::RuleError&) {
+        // Cancel in the progress window abandons the backup like the file dialog does.
+        if (status.cancelled())
+            return Outcome::Cancelled;
+        throw;
     }
     m_settings.writeText(kSection, QStringLiteral("LastBackup"), os::Clock::nowLocal().date().toString(kDateFormat));
     return Outcome::Written;

@@ -20,8 +20,8 @@ public:
     BackupCommand(ui::TIniOut& settings, QWidget* parent);
 
     enum class Outcome { Written, Cancelled, Declined };
-    // Cancelled: the file dialog was closed; Declined: an existing backup was not to be
-    // replaced. Errors propagate.
+    // Cancelled: the file dialog was closed or the run cancelled (no archive); Declined: an
+    // existing backup was not to be replaced. Errors propagate.
     Outcome Run(const QString& location, int revision);
     // Whether the last backup is more than 5 days old (30 days when none is known).
     bool Due(const QDate& today) const;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstdio>
 #include <stdexcept>
 #include <zip.h>
 
@@ -74,8 +75,8 @@ void createArchive(const QString& zipPath, const QString& baseFolder, const QStr
         fail(QStringLiteral("Cannot write %1: %2").arg(zipPath, QString::fromUtf8(zip_strerror(archive.handle))));
     archive.handle = nullptr;
     report(progress, QString(), 1, 1);
-    QFile::remove(zipPath);
-    if (!QFile::rename(partial, zipPath))
+    // Replaces an older archive of that name in one step: there is always one or the other.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(zipPath).constData()) != 0)
         fail(QStringLiteral("Cannot write %1").arg(zipPath));
 }
 

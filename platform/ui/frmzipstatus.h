@@ -19,6 +19,8 @@ public:
 
     bool cancelled() const { return m_cancelled; }
     void cancel() { m_cancelled = true; }
+    // Esc cancels the run; the window stays until the run has stopped.
+    void reject() override { cancel(); }
     // The callbacks an archive run reports to: the label and meter follow each item and the
     // window keeps painting; the run goes on until Cancel.
     archive::Progress progress();

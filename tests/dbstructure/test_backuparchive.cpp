@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSqlQuery>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -171,8 +172,25 @@ TEST_P(Backups, DamagedForeignAndNewerArchivesAreRefusedAndTheDataStays)
             EXPECT_TRUE(e.message().contains(QLatin1String(reason))) << reason << ": " << e.message().toStdString();
         }
     }
+    if (GetParam() == test::TestBackend::SQLite) {
+        // A reader in the middle of its work keeps the old journal: the data is in use.
+        const auto reader = connectAgain();
+        QSqlQuery& reading = reader->run(QStringLiteral("SELECT * FROM \"PILOTS\""));
+        ASSERT_TRUE(reading.next()); // a statement half read holds its snapshot
+        db().run(QStringLiteral("DELETE FROM \"PILOTS\" WHERE \"PILOT_NO\" = 'P0'"));
+        try {
+            BackupArchive::Restore(archive, location(), CurrentDBRevision);
+            ADD_FAILURE() << "restored under a reader";
+        } catch (const db::RuleError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("the data is in use"))) << e.message().toStdString();
+        }
+        reading.finish();
+    }
     const auto after = connectAgain();
-    EXPECT_EQ(contents(*after), before);
+    QMap<QString, QString> expected = before;
+    if (GetParam() == test::TestBackend::SQLite)
+        expected = contents(db());
+    EXPECT_EQ(contents(*after), expected);
 }
 
 TEST_P(Backups, ACancelledBackupLeavesNoArchive)
