@@ -143,10 +143,10 @@ BackupManifest BackupArchive::Write(db::Connection& data, int revision, const QS
     manifestFile.close();
     files.prepend(kManifest);
     archive::Progress zipping = progress;
-    zipping.onItem = [&progress, &tables](const QString& item, int percent) {
+    // The tables took the first half of the run; the zip takes the second.
+    zipping.onItem = [&progress](const QString& item, int percent) {
         if (progress.onItem)
             progress.onItem(item, 50 + percent / 2);
-        (void)tables;
     };
     try {
         archive::createArchive(archivePath, work.path(), files, zipping);

@@ -80,12 +80,17 @@ QWidget* TdlgQueryBuilder::buildTablesPage()
         if (m_chosen->currentItem())
             guarded([this] { removeTable(m_chosen->currentItem()->data(kKeyRole).toString()); });
     });
-    layout->addWidget(new QLabel(tr("Available tables"), page), 0, 0);
-    layout->addWidget(new QLabel(tr("Tables of the report (the first leads; the others are joined to it)"), page), 0, 2);
+    auto* chosenLabel = new QLabel(tr("Tables of the report (the first leads; the others are joined to it)"), page);
+    chosenLabel->setWordWrap(true);
+    layout->addWidget(new QLabel(tr("Available tables"), page), 0, 0, Qt::AlignBottom);
+    layout->addWidget(chosenLabel, 0, 2, Qt::AlignBottom);
     layout->addWidget(m_available, 1, 0, 3, 1);
     layout->addWidget(add, 1, 1);
     layout->addWidget(remove, 2, 1);
     layout->addWidget(m_chosen, 1, 2, 3, 1);
+    layout->setRowStretch(3, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(2, 1);
     return page;
 }
 
@@ -209,21 +214,10 @@ QComboBox* TdlgQueryBuilder::fieldChoiceBox(QWidget* page, const char* name)
     return box;
 }
 
-void TdlgQueryBuilder::showDesign(bool fieldTree)
+void TdlgQueryBuilder::showFieldTree()
 {
-    m_showing = true;
-    m_chosen->clear();
+    m_fields->clear();
     for (const QueryTable& t : m_design.tables) {
-        QString text = m_dictionary.tableAlias(t.name);
-        if (t.alias != t.name)
-            text += QStringLiteral(" (%1)").arg(t.alias);
-        auto* item = new QListWidgetItem(text, m_chosen);
-        item->setData(kKeyRole, t.alias);
-    }
-
-    if (fieldTree)
-        m_fields->clear();
-    for (const QueryTable& t : fieldTree ? m_design.tables : QList<QueryTable>{}) {
         auto* tableItem = new QTreeWidgetItem(m_fields, {m_dictionary.tableAlias(t.name)});
         for (const DictionaryField& f : m_dictionary.fields(t.name)) {
             if (!f.selectable)
@@ -237,7 +231,25 @@ void TdlgQueryBuilder::showDesign(bool fieldTree)
         }
     }
     m_fields->expandAll();
+}
 
+void TdlgQueryBuilder::showDesign(bool fieldTree)
+{
+    m_showing = true;
+    m_chosen->clear();
+    for (const QueryTable& t : m_design.tables) {
+        QString text = m_dictionary.tableAlias(t.name);
+        if (t.alias != t.name)
+            text += QStringLiteral(" (%1)").arg(t.alias);
+        auto* item = new QListWidgetItem(text, m_chosen);
+        item->setData(kKeyRole, t.alias);
+    }
+
+    if (fieldTree)
+        showFieldTree();
+
+    // Rows made afresh: the operator boxes of the old ones go with them.
+    m_search->setRowCount(0);
     m_search->setRowCount(int(m_design.criteria.size()));
     for (int row = 0; row < m_design.criteria.size(); ++row) {
         const SearchField& f = m_design.criteria[row];

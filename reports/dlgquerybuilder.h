@@ -48,6 +48,7 @@ private:
     QWidget* buildSqlPage();
     // The pages as the design now is; the field tree is left alone while it tells of a tick.
     void showDesign(bool fieldTree = true);
+    void showFieldTree();
     void readSearchRows();
     // A drop-down of the query's fields, each holding its "alias.field".
     QComboBox* fieldChoiceBox(QWidget* page, const char* name);

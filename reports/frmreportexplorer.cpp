@@ -550,7 +550,7 @@ void TmyReportExplorerForm::CloseForIdle()
     if (preview())
         m_preview->close();
     else if (m_designer)
-        static_cast<TfrmReportDesigner*>(m_designer.data())->CloseForIdle();
+        m_designer->CloseForIdle();
     else
         close();
 }

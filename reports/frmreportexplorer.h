@@ -4,7 +4,6 @@
 #include "datadictionary.h"
 #include "platform/ui/idleclose.h"
 
-#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -26,6 +25,7 @@ namespace ui {
 class TIniOut;
 }
 class TdmOps;
+class TfrmReportDesigner;
 
 // "Custom Report Explorer": the folder tree of the custom reports beside the reports of the
 // chosen folder; folders and reports are made, renamed, moved and deleted here, reports
@@ -95,7 +95,7 @@ private:
 
     QPointer<report::ReportPreview> m_preview;
     std::optional<DataDictionary> m_dictionary;
-    QPointer<QDialog> m_designer;
+    QPointer<TfrmReportDesigner> m_designer;
 };
 
 } // namespace wg

@@ -145,6 +145,17 @@ TEST_P(Backups, DamagedForeignAndNewerArchivesAreRefusedAndTheDataStays)
         ASSERT_TRUE(t.open(QIODevice::Append));
         t.write("x");
     });
+    // The last table's count is wrong: the restore fails after the other tables were read,
+    // and what it had read is dropped with it.
+    const QString miscounted = edited("miscounted", [](const QString& folder) {
+        QFile m(QDir(folder).filePath(BackupArchive::kManifest));
+        ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+        BackupManifest manifest = BackupManifest::fromJson(m.readAll());
+        m.close();
+        manifest.tables.last().rows += 1;
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        m.write(manifest.toJson());
+    });
     const QString escaping = edited("escaping", [this](const QString& folder) {
         QFile::copy(QDir(folder).filePath(QStringLiteral("PILOTS.wgt")), QDir(scratchFolder()).filePath(QStringLiteral("EVIL.wgt")));
         Q_UNUSED(folder);
@@ -171,6 +182,12 @@ TEST_P(Backups, DamagedForeignAndNewerArchivesAreRefusedAndTheDataStays)
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("The backup "))) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QLatin1String(reason))) << reason << ": " << e.message().toStdString();
         }
+    }
+    try {
+        BackupArchive::Restore(miscounted, location(), CurrentDBRevision);
+        ADD_FAILURE() << "restored a miscounted table";
+    } catch (const db::RuleError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("rows, not"))) << e.message().toStdString();
     }
     if (GetParam() == test::TestBackend::SQLite) {
         // A reader in the middle of its work keeps the old journal: the data is in use.

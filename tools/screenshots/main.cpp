@@ -7,6 +7,7 @@
 #include "platform/ui/frmzipstatus.h"
 #include "reports/customreportrunner.h"
 #include "reports/customreportstore.h"
+#include "reports/dlgautosearch.h"
 #include "reports/dlgquerybuilder.h"
 #include "reports/dlgstdreports.h"
 #include "reports/frmreportdesigner.h"
@@ -562,8 +563,17 @@ int main(int argc, char* argv[])
             wg::TdlgQueryBuilder builder(pilots.query, dictionary);
             builder.pages()->setCurrentIndex(1);
             ok = save(builder, out, QStringLiteral("report-querybuilder")) && ok;
+            builder.pages()->setCurrentIndex(0);
+            ok = save(builder, out, QStringLiteral("report-querybuilder-tables")) && ok;
+            builder.addCriterion(QStringLiteral("P"), QStringLiteral("Med_Date"));
+            builder.addCriterion(QStringLiteral("P"), QStringLiteral("Last_Name"));
+            builder.pages()->setCurrentIndex(2);
+            ok = save(builder, out, QStringLiteral("report-querybuilder-search")) && ok;
             builder.pages()->setCurrentIndex(4);
             ok = save(builder, out, QStringLiteral("report-querybuilder-sql")) && ok;
+            wg::QueryDesign asked = builder.design();
+            wg::TmyAutoSearchDialog search(asked.criteria);
+            ok = save(search, out, QStringLiteral("report-searchfilter")) && ok;
         }
         store.saveItem(crew, QStringLiteral("Legs by Pilot"), wg::TemplateXml::Write(wg::CustomTemplate::Blank(QStringLiteral("Legs by Pilot"))));
         wg::TmyReportExplorerForm explorer(ops);
