@@ -1,8 +1,11 @@
 #include "commonroutines.h"
 
+#include "paths.h"
 #include "stamps.h"
+#include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,6 +101,32 @@ bool EnsureDataFolder(const QString& folder)
     return QDir().mkpath(folder);
 }
 
+std::optional<QString> ValidateDataPath(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (db::Connection::isServerUri(text)) {
+        BusyCursor busy;
+        try {
+            db::Connection::openServer(text);
+            return text;
+        } catch (const std::exception&) {
+            ShowError(QCoreApplication::translate(
+                          "CommonRoutines", "[1001] Unable to connect to server at [%1]. See your system administrator.")
+                          .arg(text));
+            return std::nullopt;
+        }
+    }
+    const QString folder = AddPathDelimiter(text);
+    if (folder == AddPathDelimiter(os::Folders::programFolder())) {
+        ShowError(QCoreApplication::translate("CommonRoutines",
+                                              "Data cannot be stored in the program folder. Choose another path."));
+        return std::nullopt;
+    }
+    if (!EnsureDataFolder(folder))
+        return std::nullopt;
+    return folder;
+}
+
 bool BrowseForDataFolder(QString& folder)
 {
     const std::optional<QString> chosen =
@@ -110,13 +139,13 @@ bool BrowseForDataFolder(QString& folder)
     return true;
 }
 
-QString VersionText(const QString& fileVersion)
+QString VersionText(const QString& fileVersion, const QString& releaseMark)
 {
     QStringList parts = fileVersion.split(QLatin1Char('.'));
     if (parts.size() != 4)
         return QCoreApplication::translate("CommonRoutines", "Version Information Not Found");
-    return QCoreApplication::translate("CommonRoutines", "%1.%2L  Release %3  Build %4")
-        .arg(parts[0], parts[1], parts[2], parts[3]);
+    return QCoreApplication::translate("CommonRoutines", "%1.%2%3  Release %4  Build %5")
+        .arg(parts[0], parts[1], releaseMark, parts[2], parts[3]);
 }
 
 QString GetVersionText()

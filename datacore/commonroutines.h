@@ -4,6 +4,8 @@
 #include "timecalc.h"
 
 #include <QString>
+
+#include <optional>
 #include <QTime>
 
 namespace wg::db {
@@ -36,11 +38,16 @@ QString FolderOfPath(const QString& path);
 QString StripFileExt(const QString& path);
 // True when the folder exists, or the user agreed to create it and it was created.
 bool EnsureDataFolder(const QString& folder);
+// A typed data location made ready for use: a folder gets its trailing "/", may not be the
+// program folder and must exist or be created on request; a server address must answer.
+// nullopt, with its message told, when it cannot be used.
+std::optional<QString> ValidateDataPath(const QString& typed);
 // The folder picker; on OK the folder with its delimiter.
 bool BrowseForDataFolder(QString& folder);
 
-// "3.5L  Release 9  Build 1" for the version 3.5.9.1.
-QString VersionText(const QString& fileVersion);
+// "3.5L  Release 9  Build 1" for the version 3.5.9.1; the data manager writes the
+// release without the letter.
+QString VersionText(const QString& fileVersion, const QString& releaseMark = QStringLiteral("L"));
 // The running program's version text.
 QString GetVersionText();
 

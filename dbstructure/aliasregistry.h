@@ -4,6 +4,9 @@
 
 namespace wg {
 
+// The alias of the data the three programs share.
+inline const QString kDataAlias = QStringLiteral("WINGLDGR");
+
 // Table formats of the alias registry, kept for the registry's letters.
 enum class TableType { CDX = 0, NTX = 1, ADT = 2 };
 

@@ -178,6 +178,16 @@ void CustomReportStore::deleteFolder(int folderId)
     transaction.commit();
 }
 
+void CustomReportStore::replaceAll(const QList<std::pair<QString, QByteArray>>& reports)
+{
+    db::Transaction transaction(m_connection);
+    for (const QString& table : {kItems, kFolders})
+        m_connection.run(QStringLiteral("DELETE FROM %1").arg(table));
+    for (const auto& [name, templateData] : reports)
+        saveItem(kTopFolder, name, templateData);
+    transaction.commit();
+}
+
 int CustomReportStore::saveItem(int folderId, const QString& name, const QByteArray& templateData)
 {
     const QString itemName = checkedName(name);

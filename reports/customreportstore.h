@@ -58,6 +58,9 @@ public:
     void renameItem(int itemId, const QString& name);
     void moveItem(int itemId, int folderId);
     void deleteItem(int itemId);
+    // Every folder and report removed and these reports (name, template) put at the top,
+    // all or nothing: the tree a fresh installation starts with.
+    void replaceAll(const QList<std::pair<QString, QByteArray>>& reports);
     // The name, or "name (2)", "name (3)", ... whichever no report of the folder has yet.
     QString uniqueItemName(int folderId, const QString& name) const;
 

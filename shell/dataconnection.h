@@ -1,12 +1,12 @@
 #pragma once
 
+#include "dbstructure/aliasregistry.h"
+
 #include <QString>
 
 namespace wg {
 
 class TdmOps;
-
-inline const QString kDataAlias = QStringLiteral("WINGLDGR");
 
 // Resolves the data folder from the alias (offering to create the default folder beside
 // the program on a first start), connects, and prepares a local folder (standard lists,

@@ -96,43 +96,22 @@ TfrmDBMaint::TfrmDBMaint(TdmOps& ops, bool mayChangePath, QWidget* parent)
     resize(560, 380);
 }
 
-namespace {
-// A server address is checked by connecting to it; it is never a folder to create.
-bool serverReachable(const QString& address)
-{
-    BusyCursor busy;
-    try {
-        db::Connection::openServer(address);
-        return true;
-    } catch (const std::exception&) {
-        ShowError(TfrmDBMaint::tr("[1001] Unable to connect to server at [%1]. See your system administrator.")
-                      .arg(address));
-        return false;
-    }
-}
-} // namespace
-
 void TfrmDBMaint::changeDataPath(const QString& path)
 {
     const QString typed = path.trimmed();
-    const bool server = db::Connection::isServerUri(typed);
-    const QString newPath = server ? typed : AddPathDelimiter(typed);
-    if (newPath == AddPathDelimiter(os::Folders::programFolder())) {
-        ShowError(tr("Data cannot be stored in the program folder. Choose another path."));
-        m_path->setText(m_ops.DataPath);
+    const QString asTyped = db::Connection::isServerUri(typed) ? typed : AddPathDelimiter(typed);
+    if (asTyped == m_ops.DataPath)
         return;
-    }
-    if (newPath == m_ops.DataPath)
-        return;
-    if (server ? !serverReachable(newPath) : !EnsureDataFolder(newPath)) {
+    const std::optional<QString> newPath = ValidateDataPath(typed);
+    if (!newPath) {
         m_path->setText(m_ops.DataPath);
         return;
     }
     m_pathChanged = true;
-    m_ops.DataPath = newPath;
-    SetAliasPath(kDataAlias, newPath, TableType::ADT);
-    m_path->setText(newPath);
-    showFolder(newPath);
+    m_ops.DataPath = *newPath;
+    SetAliasPath(kDataAlias, *newPath, TableType::ADT);
+    m_path->setText(*newPath);
+    showFolder(*newPath);
 }
 
 void TfrmDBMaint::showFolder(const QString& folder)

@@ -28,15 +28,15 @@ TfrmZipStatus::TfrmZipStatus(const QString& caption, QWidget* parent)
     layout->addWidget(cancel, 0, Qt::AlignCenter);
 }
 
-archive::Progress TfrmZipStatus::progress()
+archive::Progress TfrmZipStatus::progress(const QString& action)
 {
     archive::Progress p;
-    p.onItem = [this](const QString& item, int percent) {
+    p.onItem = [this, action](const QString& item, int percent) {
         if (percent >= 100) {
             m_meter->setValue(0);
             m_action->setText(tr("Finished   "));
         } else {
-            m_action->setText(tr("Adding  ") + item + QStringLiteral("   "));
+            m_action->setText(action + item + QStringLiteral("   "));
             m_meter->setValue(percent);
         }
         QCoreApplication::processEvents();

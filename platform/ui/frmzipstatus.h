@@ -21,9 +21,9 @@ public:
     void cancel() { m_cancelled = true; }
     // Esc cancels the run; the window stays until the run has stopped.
     void reject() override { cancel(); }
-    // The callbacks an archive run reports to: the label and meter follow each item and the
-    // window keeps painting; the run goes on until Cancel.
-    archive::Progress progress();
+    // The callbacks an archive run reports to: the label shows the action and the item, the
+    // meter its share, and the window keeps painting; the run goes on until Cancel.
+    archive::Progress progress(const QString& action = tr("Adding  "));
 
 private:
     QLabel* m_action;

@@ -1,16 +1,26 @@
+#include "dbstructure/frmdbutil.h"
 #include "platform/db/connection.h"
+#include "platform/os/folders.h"
+#include "platform/ui/guardedapplication.h"
+#include "platform/ui/qtdialogs.h"
+#include "reports/shippedtemplates.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
-// The data manager. Its window arrives with its subsystem.
+// The data manager: one window over the whole data, with the report templates shipped
+// beside the programs.
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    wg::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wgdutil"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Wingledger Data Manager"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-wgdutil"));
-    QMessageBox::information(nullptr, QStringLiteral("wgdutil"),
-                             QCoreApplication::translate("Main", "This program has no window in this build yet."));
-    return 0;
+    wg::ui::QtDialogs dialogs;
+
+    wg::TfrmDBUtil window([](wg::db::Connection& data, const wg::archive::Progress& progress) {
+        return wg::ShippedTemplates::install(data, wg::ShippedTemplates::folder(wg::os::Folders::programFolder()), progress);
+    });
+    window.show();
+    return QApplication::exec();
 }

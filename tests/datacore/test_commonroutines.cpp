@@ -56,6 +56,7 @@ TEST(ConfirmErase, TheTypedYesAndTheCascadeQuestion)
 TEST(CommonRoutines, PathsVersionsAndFormats)
 {
     EXPECT_EQ(VersionText(QStringLiteral("3.5.9.1")), QStringLiteral("3.5L  Release 9  Build 1"));
+    EXPECT_EQ(VersionText(QStringLiteral("3.5.9.1"), QString()), QStringLiteral("3.5  Release 9  Build 1"));
     EXPECT_EQ(VersionText(QString()), QStringLiteral("Version Information Not Found"));
     EXPECT_EQ(AddPathDelimiter(QStringLiteral("/data")), QStringLiteral("/data/"));
     EXPECT_EQ(AddPathDelimiter(QStringLiteral("/data/")), QStringLiteral("/data/"));

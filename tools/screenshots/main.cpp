@@ -4,6 +4,8 @@
 //   wgscreenshots <output folder>
 
 #include "platform/report/reportpreview.h"
+#include "dbstructure/dlgrestoredata.h"
+#include "dbstructure/frmdbutil.h"
 #include "platform/ui/frmzipstatus.h"
 #include "reports/customreportrunner.h"
 #include "reports/customreportstore.h"
@@ -600,6 +602,17 @@ int main(int argc, char* argv[])
             preview.resize(1000, 760);
             ok = save(preview, out, QStringLiteral("report-preview")) && ok;
         }
+    }
+
+    {
+        // The data manager after a check of the same data.
+        ops.DisconnectData();
+        wg::TfrmDBUtil manager([](wg::db::Connection&, const wg::archive::Progress&) { return 0; });
+        dialogs.answerYesNo(true);
+        manager.checkTables();
+        ok = save(manager, out, QStringLiteral("datamanager")) && ok;
+        wg::TdlgRestoreData warning(&manager);
+        ok = save(warning, out, QStringLiteral("datamanager-restore")) && ok;
     }
 
     {

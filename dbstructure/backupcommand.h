@@ -10,7 +10,6 @@ namespace wg {
 namespace ui {
 class TIniOut;
 }
-class TdmOps;
 
 // "Backup Data...": the data at the location into an archive the user names, with the
 // archive progress window; the folder, file and date are kept in the settings (System).

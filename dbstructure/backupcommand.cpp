@@ -1,6 +1,6 @@
 #include "backupcommand.h"
 
-#include "dbstructure/backuparchive.h"
+#include "backuparchive.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/dialogs/dialogs.h"

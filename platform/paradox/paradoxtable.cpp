@@ -1,0 +1,171 @@
+#include "paradoxtable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+extern "C" {
+#include <paradox.h>
+}
+
+namespace wg::paradox {
+
+namespace {
+
+// Paradox counts days from 1 January of year 1 (day 1); Qt from the Julian day.
+constexpr qint64 kJulianDayOfDayZero = 1721425;
+constexpr qint64 kMillisecondsPerDay = 86400000;
+
+FieldKind kindOf(char type)
+{
+    switch (type) {
+    case pxfAlpha: return FieldKind::String;
+    case pxfShort: return FieldKind::SmallInt;
+    case pxfLong: return FieldKind::Integer;
+    case pxfLogical: return FieldKind::Boolean;
+    case pxfNumber: return FieldKind::Float;
+    case pxfCurrency: return FieldKind::Currency;
+    case pxfBCD: return FieldKind::Bcd;
+    case pxfDate: return FieldKind::Date;
+    case pxfTime: return FieldKind::Time;
+    case pxfTimestamp: return FieldKind::Timestamp;
+    case pxfBytes: return FieldKind::Bytes;
+    case pxfBLOb:
+    case pxfOLE: return FieldKind::Blob;
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb: return FieldKind::Memo;
+    case pxfGraphic: return FieldKind::Graphic;
+    case pxfAutoInc: return FieldKind::AutoInc;
+    default: return FieldKind::Unknown;
+    }
+}
+
+QDateTime timestampOf(double milliseconds)
+{
+    const qint64 total = qint64(milliseconds);
+    const QDate date = QDate::fromJulianDay(total / kMillisecondsPerDay + kJulianDayOfDayZero);
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(total % kMillisecondsPerDay)));
+}
+
+QVariant valueOf(const Field& field, const pxval_t& value)
+{
+    if (value.isnull)
+        return {};
+    switch (field.kind) {
+    case FieldKind::String:
+    case FieldKind::Memo: return QString::fromUtf8(value.value.str.val, value.value.str.len).trimmed();
+    case FieldKind::Bcd: return QString::fromLatin1(value.value.str.val, value.value.str.len).toDouble();
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::AutoInc: return qint64(value.value.lval);
+    case FieldKind::Boolean: return value.value.lval != 0;
+    case FieldKind::Float:
+    case FieldKind::Currency: return value.value.dval;
+    case FieldKind::Date: return QDate::fromJulianDay(value.value.lval + kJulianDayOfDayZero);
+    case FieldKind::Time: return QTime::fromMSecsSinceStartOfDay(int(value.value.lval % kMillisecondsPerDay));
+    case FieldKind::Timestamp: return timestampOf(value.value.dval);
+    case FieldKind::Bytes:
+    case FieldKind::Blob:
+    case FieldKind::Graphic: return QByteArray(value.value.str.val, value.value.str.len);
+    case FieldKind::Unknown: break;
+    }
+    return {};
+}
+
+} // namespace
+
+struct Table::Document {
+    pxdoc_t* doc = nullptr;
+    QString lastError;
+
+    static void onError(pxdoc_t*, int level, const char* message, void* self)
+    {
+        if (level != PX_Warning)
+            static_cast<Document*>(self)->lastError = QString::fromUtf8(message).trimmed();
+    }
+};
+
+QStringList Table::tableNames(const QString& folder)
+{
+    QStringList names;
+    for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
+        names << info.completeBaseName();
+    return names;
+}
+
+Table::Table(const QString& filePath)
+    : m_document(std::make_unique<Document>())
+{
+    Document& d = *m_document;
+    d.doc = PX_new3(&Document::onError, nullptr, nullptr, nullptr, &d);
+    if (!d.doc)
+        throw Error("Out of memory");
+    if (PX_open_file(d.doc, QFile::encodeName(filePath).constData()) < 0) {
+        const QString reason = d.lastError.isEmpty() ? QStringLiteral("not a Paradox table") : d.lastError;
+        PX_delete(d.doc);
+        d.doc = nullptr;
+        throw Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filePath), reason).toStdString());
+    }
+    PX_set_targetencoding(d.doc, "UTF-8");
+    const QFileInfo info(filePath);
+    for (const QString& blobName : {info.completeBaseName() + QStringLiteral(".MB"), info.completeBaseName() + QStringLiteral(".mb")}) {
+        const QString blobPath = info.dir().filePath(blobName);
+        if (QFileInfo::exists(blobPath)) {
+            PX_set_blob_file(d.doc, QFile::encodeName(blobPath).constData());
+            break;
+        }
+    }
+    const pxfield_t* fields = PX_get_fields(d.doc);
+    for (int i = 0, n = PX_get_num_fields(d.doc); i < n; ++i) {
+        Field field{QString::fromLatin1(fields[i].px_fname), kindOf(fields[i].px_ftype), fields[i].px_flen, 0};
+        if (field.kind == FieldKind::Bcd)
+            field.decimals = fields[i].px_fdc;
+        m_fields << field;
+    }
+}
+
+Table::~Table()
+{
+    if (m_document->doc) {
+        PX_close(m_document->doc);
+        PX_delete(m_document->doc);
+    }
+}
+
+int Table::recordCount() const { return PX_get_num_records(m_document->doc); }
+
+QVariantList Table::record(int recordNumber) const
+{
+    Document& d = *m_document;
+    d.lastError.clear();
+    pxval_t** values = PX_retrieve_record(d.doc, recordNumber);
+    if (!values)
+        throw Error(d.lastError.isEmpty() ? "The record cannot be read" : d.lastError.toStdString());
+    QVariantList row;
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        row << valueOf(m_fields[i], *values[i]);
+        if (!values[i]->isnull && (values[i]->type == pxfAlpha || values[i]->type == pxfMemoBLOb
+                                   || values[i]->type == pxfFmtMemoBLOb || values[i]->type == pxfBLOb
+                                   || values[i]->type == pxfOLE || values[i]->type == pxfGraphic
+                                   || values[i]->type == pxfBytes || values[i]->type == pxfBCD))
+            d.doc->free(d.doc, values[i]->value.str.val);
+        d.doc->free(d.doc, values[i]);
+    }
+    d.doc->free(d.doc, values);
+    return row;
+}
+
+QList<Index> Table::indexes() const
+{
+    const int keyFields = m_document->doc->px_head->px_primarykeyfields;
+    if (keyFields <= 0 || keyFields > m_fields.size())
+        return {};
+    Index primary;
+    primary.unique = true;
+    for (int i = 0; i < keyFields; ++i)
+        primary.fields << m_fields[i].name;
+    return {primary};
+}
+
+} // namespace wg::paradox
