@@ -182,7 +182,7 @@ void CustomReportStore::replaceAll(const QList<std::pair<QString, QByteArray>>& 
 {
     db::Transaction transaction(m_connection);
     for (const QString& table : {kItems, kFolders})
-        m_connection.run(QStringLiteral("DELETE FROM %1").arg(table));
+        m_connection.run(QStringLiteral("DELETE FROM \"%1\"").arg(table));
     for (const auto& [name, templateData] : reports)
         saveItem(kTopFolder, name, templateData);
     transaction.commit();

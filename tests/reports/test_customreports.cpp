@@ -1,11 +1,13 @@
 #include "platform/db/dberror.h"
 #include "reports/customreportstore.h"
+#include "reports/shippedtemplates.h"
 #include "reports/templatexml.h"
 #include "support/opsmodule.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,45 @@ TEST_P(ReportStoreTest, DeletingAFolderTakesItsFoldersAndReportsOrNothing)
     EXPECT_TRUE(s.items(monthly).isEmpty());
     EXPECT_EQ(countWhere("RBITEM", "Name", QStringLiteral("B")), 0);
     EXPECT_EQ(names(s.items(other)), QStringList{QStringLiteral("C")});
+}
+
+TEST_P(ReportStoreTest, InstallingTheShippedTemplatesReplacesTheWholeTreeOrNothing)
+{
+    CustomReportStore s = store();
+    const int mine = s.createFolder(CustomReportStore::kTopFolder, QStringLiteral("Mine"));
+    s.saveItem(mine, QStringLiteral("Changed"), "c");
+    s.saveItem(CustomReportStore::kTopFolder, QStringLiteral("Pilot Roster"), "edited by the user");
+
+    // A template whose name cannot be stored fails after the old tree was deleted in the
+    // transaction: the user's tree stays whole.
+    QTemporaryDir shipped;
+    const QDir from(QStringLiteral(WG_SOURCE_DIR "/resources/reports/templates"));
+    const QString longName = QString(70, QLatin1Char('x')) + QStringLiteral(".rtm");
+    ASSERT_TRUE(QFile::copy(from.filePath(QStringLiteral("Pilot Roster.rtm")), QDir(shipped.path()).filePath(longName)));
+    EXPECT_THROW(ShippedTemplates::install(*ops->adcOps(), shipped.path()), db::RuleError);
+    EXPECT_EQ(s.folders().size(), 1);
+    EXPECT_EQ(names(s.items(mine)), QStringList{QStringLiteral("Changed")});
+
+    // A damaged template is found before anything changes.
+    QTemporaryDir damaged;
+    QFile bad(QDir(damaged.path()).filePath(QStringLiteral("Bad.rtm")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("<report");
+    bad.close();
+    EXPECT_THROW(ShippedTemplates::install(*ops->adcOps(), damaged.path()), db::RuleError);
+    EXPECT_EQ(names(s.items(mine)), QStringList{QStringLiteral("Changed")});
+
+    const QStringList files = from.entryList({QStringLiteral("*.rtm")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(ShippedTemplates::install(*ops->adcOps(), from.path()), files.size());
+    EXPECT_TRUE(s.folders().isEmpty());
+    const QList<ReportItem> installed = s.items(CustomReportStore::kTopFolder);
+    ASSERT_EQ(installed.size(), files.size());
+    const auto roster = std::find_if(installed.cbegin(), installed.cend(),
+                                     [](const ReportItem& i) { return i.name == QStringLiteral("Pilot Roster"); });
+    ASSERT_NE(roster, installed.cend());
+    QFile original(from.filePath(QStringLiteral("Pilot Roster.rtm")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(s.loadItem(roster->id), original.readAll());
 }
 
 WG_BOTH_BACKENDS(ReportStoreTest);
