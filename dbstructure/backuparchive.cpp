@@ -6,7 +6,6 @@
 #include "platform/db/schema.h"
 #include "platform/db/tablefile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +16,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
+
+#include <openssl/evp.h>
 
 namespace wg {
 
@@ -24,14 +26,25 @@ namespace {
 
 constexpr int kFormat = 1;
 
+// OpenSSL's SHA-256 uses the processor's own instructions: checking a large backup costs
+// a fraction of reading it.
 QByteArray fileHash(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw db::RuleError(BackupArchive::tr("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result().toHex();
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available");
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (qint64 read; (read = file.read(buffer.data(), buffer.size())) > 0;)
+        EVP_DigestUpdate(context.get(), buffer.constData(), size_t(read));
+    if (file.error() != QFileDevice::NoError)
+        throw db::RuleError(BackupArchive::tr("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest, &length);
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
 }
 
 qint64 rowCount(db::Connection& connection, const QString& table)
@@ -196,12 +209,12 @@ BackupManifest BackupArchive::Restore(const QString& archivePath, const QString&
         refuse(archivePath, tr("it comes from data of revision %1, newer than this program's %2").arg(manifest.revision).arg(programRevision));
     if (entries.size() != manifest.tables.size() + 1)
         refuse(archivePath, tr("its tables and its manifest differ"));
-    for (const BackupManifest::Table& t : manifest.tables) {
+    for (const BackupManifest::Table& t : manifest.tables)
         if (!entries.contains(t.file) || t.file != db::tablefile::fileName(t.name))
             refuse(archivePath, tr("its manifest names %1, which it does not hold").arg(t.file));
+    for (const BackupManifest::Table& t : manifest.tables)
         if (fileHash(QDir(work.path()).filePath(t.file)) != t.sha256)
             refuse(archivePath, tr("%1 is damaged (its checksum differs)").arg(t.file));
-    }
 
     if (db::Connection::isServerUri(location)) {
         // One transaction: the old tables go and the new ones come, or nothing changes.

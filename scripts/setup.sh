@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkgconf ccache
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql
   libgtest-dev libgmock-dev libbenchmark-dev
-  libzip-dev pxlib-dev libcurl4-openssl-dev libsodium-dev
+  libzip-dev pxlib-dev libcurl4-openssl-dev libssl-dev libsodium-dev
   postgresql xvfb xauth imagemagick poppler-utils python3 fonts-liberation
 )
 

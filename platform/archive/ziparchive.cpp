@@ -38,6 +38,9 @@ bool report(const Progress& progress, const QString& item, int done, int total)
     return !progress.proceed || progress.proceed();
 }
 
+// Deflate's fastest level: tables of records shrink nearly as far at a third of the time.
+constexpr zip_uint32_t kCompressionLevel = 1;
+
 // The entry's target inside the folder, or empty when the name would escape it.
 QString safeTarget(const QDir& folder, const QString& name)
 {
@@ -66,10 +69,12 @@ void createArchive(const QString& zipPath, const QString& baseFolder, const QStr
         zip_source_t* source = zip_source_file(archive.handle, QFile::encodeName(base.filePath(name)).constData(), 0, -1);
         if (!source)
             fail(QStringLiteral("Cannot read %1: %2").arg(name, QString::fromUtf8(zip_strerror(archive.handle))));
-        if (zip_file_add(archive.handle, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = zip_file_add(archive.handle, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(source);
             fail(QStringLiteral("Cannot add %1: %2").arg(name, QString::fromUtf8(zip_strerror(archive.handle))));
         }
+        zip_set_file_compression(archive.handle, zip_uint64_t(index), ZIP_CM_DEFLATE, kCompressionLevel);
     }
     if (zip_close(archive.handle) < 0)
         fail(QStringLiteral("Cannot write %1: %2").arg(zipPath, QString::fromUtf8(zip_strerror(archive.handle))));

@@ -2,10 +2,12 @@
 
 #include "connection.h"
 #include "dberror.h"
+#include "dialect.h"
 #include "schema.h"
 #include "session.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 namespace wg::db::tablefile {
@@ -47,6 +49,36 @@ QString tableIn(const QString& path)
     return names.front();
 }
 
+namespace {
+
+// SQLite to SQLite: the engine copies the rows itself, storage form and all, and the tags
+// are made after the rows are in (one sort instead of an update per row).
+void copyAttached(const QString& path, const QString& inFile, Connection& target, const QString& name,
+                  const QList<FieldDef>& fields, const QList<IndexDef>& indexes)
+{
+    QStringList columns;
+    for (const FieldDef& f : fields)
+        columns << Dialect::column(f.name);
+    target.run(QStringLiteral("ATTACH DATABASE ? AS wgtfile"), {path});
+    const auto detach = qScopeGuard([&target] {
+        target.finishStatements();
+        try {
+            target.run(QStringLiteral("DETACH DATABASE wgtfile"));
+        } catch (const DbError&) {
+        }
+    });
+    Transaction transaction(target);
+    schema::createTable(target, name, fields);
+    target.run(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM wgtfile.%3")
+                   .arg(Dialect::quoteIdent(name), columns.join(QStringLiteral(", ")), Dialect::quoteIdent(inFile)));
+    target.finishStatements();
+    for (const IndexDef& index : indexes)
+        schema::createIndex(target, name, index);
+    transaction.commit();
+}
+
+} // namespace
+
 QString importTable(const QString& path, Connection& target, const QString& asTable)
 {
     const QString inFile = tableIn(path);
@@ -54,11 +86,18 @@ QString importTable(const QString& path, Connection& target, const QString& asTa
     const auto file = Connection::openTableFile(path);
     if (schema::tableExists(target, name))
         throw DbError(ErrorCode::TableInUse, QStringLiteral("Table %1 already exists").arg(name));
+    const QList<FieldDef> fields = schema::tableFields(*file, inFile);
+    const QList<IndexDef> indexes = schema::tableIndexes(*file, inFile);
+    // An attached file cannot join a transaction already open.
+    if (target.backend() == Backend::SQLite && !target.inTransaction()) {
+        copyAttached(path, inFile, target, name, fields, indexes);
+        return name;
+    }
     Transaction transaction(target);
-    schema::createTable(target, name, schema::tableFields(*file, inFile));
-    for (const IndexDef& index : schema::tableIndexes(*file, inFile))
-        schema::createIndex(target, name, index);
+    schema::createTable(target, name, fields);
     schema::copyRecords(*file, inFile, target, name);
+    for (const IndexDef& index : indexes)
+        schema::createIndex(target, name, index);
     transaction.commit();
     return name;
 }
