@@ -16,6 +16,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 
 #include <openssl/evp.h>
@@ -45,6 +47,21 @@ QByteArray fileHash(const QString& path)
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest, &length);
     return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+}
+
+// Flushes a file to the disk (and its folder's entry), so that a rename after it never
+// exposes a file the disk does not hold whole.
+void syncFile(const QString& path)
+{
+    for (const QString& name : {path, QFileInfo(path).absolutePath()}) {
+        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            throw db::RuleError(BackupArchive::tr("%1 cannot be written to the disk").arg(QDir::toNativeSeparators(name)));
+        }
+        ::close(fd);
+    }
 }
 
 qint64 rowCount(db::Connection& connection, const QString& table)
@@ -132,22 +149,33 @@ BackupManifest BackupArchive::Write(db::Connection& data, int revision, const QS
     manifest.created = QDateTime::currentDateTimeUtc();
     const QStringList tables = db::schema::tableNames(data);
     QStringList files;
-    {
-        // Every table as of one moment, even while others write.
-        db::Transaction snapshot(data);
-        if (data.backend() == db::Backend::PostgreSQL)
-            data.run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    const auto exportAll = [&](db::Connection& source) {
         int done = 0;
         for (const QString& table : tables) {
             step(progress, table, done++, int(tables.size()) * 2);
             const QString file = db::tablefile::fileName(table);
             const QString path = QDir(work.path()).filePath(file);
-            db::tablefile::exportTable(data, table, path);
+            db::tablefile::exportTable(source, table, path);
             // Counted in the file itself: what the archive holds is what a restore checks.
             const auto written = db::Connection::openTableFile(path);
             manifest.tables.append({table, file, rowCount(*written, table), fileHash(path)});
             files << file;
         }
+    };
+    // Every table as of one moment, even while others write.
+    if (data.kind() == db::Connection::Kind::LocalFolder && !data.inTransaction()) {
+        // The engine copies the whole file as of one moment; the tables are read from the copy.
+        const QString snapshotFolder = QDir(work.path()).filePath(QStringLiteral("snapshot"));
+        QDir().mkpath(snapshotFolder);
+        data.finishStatements();
+        data.run(QStringLiteral("VACUUM INTO ?"), {QDir(snapshotFolder).filePath(db::Connection::databaseFileName())});
+        const auto snapshot = db::Connection::openLocalFolder(snapshotFolder);
+        exportAll(*snapshot);
+    } else {
+        db::Transaction snapshot(data);
+        if (data.backend() == db::Backend::PostgreSQL)
+            data.run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        exportAll(data);
         snapshot.rollback();
     }
     QFile manifestFile(QDir(work.path()).filePath(kManifest));
@@ -235,10 +263,17 @@ BackupManifest BackupArchive::Restore(const QString& archivePath, const QString&
     if (!fresh.isValid())
         refuse(archivePath, fresh.errorString());
     {
+        // Nobody else sees the new file until it is renamed: it is written without a journal,
+        // and made durable once, before the rename.
         const auto target = db::Connection::openLocalFolder(fresh.path());
+        target->run(QStringLiteral("PRAGMA journal_mode=OFF"));
+        target->run(QStringLiteral("PRAGMA synchronous=OFF"));
+        target->run(QStringLiteral("PRAGMA cache_size=-262144"));
         readTables(manifest, work.path(), *target, progress);
-        target->run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        target->finishStatements();
+        target->run(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
+    syncFile(QDir(fresh.path()).filePath(db::Connection::databaseFileName()));
     const QString database = folder.filePath(db::Connection::databaseFileName());
     if (QFileInfo::exists(database)) {
         // The old file's journal is folded into it first, so that no left-over journal is ever

@@ -4,6 +4,8 @@
 #include "datacore/dmops.h"
 #include "dbstructure/aliasregistry.h"
 #include "dbstructure/backuparchive.h"
+#include "dbstructure/datamanager.h"
+#include "dbstructure/legacyimport.h"
 #include "dbstructure/revisionupdate.h"
 #include "dbstructure/tableexport.h"
 #include "dbstructure/tableimport.h"
@@ -12,6 +14,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "platform/os/folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,9 +99,10 @@ void backup(TdmOps& ops, const cli::Invocation& call)
     call.out << tr("%1 tables, %2 rows written to %3.").arg(manifest.tables.size()).arg(rows).arg(path) << '\n';
 }
 
-void restore(const cli::Invocation& call)
+// The location a whole-data command works on (created when it is a folder), refused while
+// anyone is connected to it.
+QString soleUseLocation(const cli::Invocation& call)
 {
-    const QString path = call.arguments.positional(0);
     QString location = call.arguments.isSet(QStringLiteral("to")) ? call.arguments.value(QStringLiteral("to")) : call.dataLocation;
     if (location.isEmpty() && !GetAliasPath(kDataAlias, location))
         location = DefaultDataFolder();
@@ -107,12 +111,26 @@ void restore(const cli::Invocation& call)
         if (!QDir().mkpath(location))
             refuse(tr("%1: the folder cannot be created").arg(location));
     }
-    // Restoring replaces every table: nobody may be using them.
     if (const int users = db::Connection::connectedUserCount(location); users > 0)
-        refuse(tr("%1: %2 user(s) are connected; restore when nobody uses the data.").arg(location).arg(users));
+        refuse(tr("%1: %2 user(s) are connected; run this when nobody uses the data.").arg(location).arg(users));
+    return location;
+}
+
+void restore(const cli::Invocation& call)
+{
+    const QString path = call.arguments.positional(0);
+    const QString location = soleUseLocation(call);
     const BackupManifest manifest = BackupArchive::Restore(path, location, CurrentDBRevision);
     call.out << tr("%1 tables of revision %2 restored to %3.").arg(manifest.tables.size()).arg(manifest.revision).arg(location)
              << '\n';
+}
+
+// The data manager's work, its log on standard output.
+void maintain(const cli::Invocation& call, const std::function<void(const QString& location, const LogLine& log)>& work)
+{
+    const QString location = soleUseLocation(call);
+    const OperationMarker marker(location);
+    work(location, [&call](const QString& line) { call.out << line << '\n'; });
 }
 } // namespace
 
@@ -149,6 +167,30 @@ void InstallDataCommands(TdmOps& ops, cli::CommandSet& commands)
                      "is connected to the data."),
                   {{QStringLiteral("to"), QStringLiteral("FOLDER|URI"), tr("Restore there instead of the data location.")}},
                   1, 1, cli::Command::Data::None, [](const cli::Invocation& call) { restore(call); }});
+    commands.add({QStringLiteral("check"), QString(), tr("Check and update the tables and the revision."),
+                  tr("Supplies missing list tables, brings every table in line with the structure file and updates\n"
+                     "the data to the program's revision, as the data manager's Check Files does. Refuses while\n"
+                     "anyone is connected to the data."),
+                  {}, 0, 0, cli::Command::Data::None, [](const cli::Invocation& call) {
+                      maintain(call, [](const QString& location, const LogLine& log) {
+                          DataManager::checkFiles(location, os::Folders::programFolder(), log);
+                      });
+                  }});
+    commands.add({QStringLiteral("pack"), QString(), tr("Pack and reindex every table."),
+                  tr("Gives back the room of deleted rows and rebuilds every tag, table by table. Refuses while\n"
+                     "anyone is connected to the data."),
+                  {}, 0, 0, cli::Command::Data::None,
+                  [](const cli::Invocation& call) { maintain(call, &DataManager::packFiles); }});
+    commands.add({QStringLiteral("import-old"), QStringLiteral("FOLDER"), tr("Import the tables of the old single-user version."),
+                  tr("Reads every Paradox table (*.DB) of the folder into a table of the same name, replacing it,\n"
+                     "with the old fields, rows and primary index. A table that cannot be read is reported and the\n"
+                     "others go on. Run check afterwards. Refuses while anyone is connected to the data."),
+                  {}, 1, 1, cli::Command::Data::None, [](const cli::Invocation& call) {
+                      maintain(call, [&call](const QString& location, const LogLine& log) {
+                          if (LegacyImport::importFolder(location, call.arguments.positional(0), log) < 0)
+                              throw db::SilentAbort();
+                      });
+                  }});
 }
 
 } // namespace wg

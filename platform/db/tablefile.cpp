@@ -14,45 +14,10 @@ namespace wg::db::tablefile {
 
 QString fileName(const QString& table) { return normalizeTableName(table) + QStringLiteral(".wgt"); }
 
-void exportTable(Connection& source, const QString& table, const QString& path)
-{
-    const QString name = normalizeTableName(table);
-    const QList<FieldDef> fields = schema::tableFields(source, name);
-    const QList<IndexDef> indexes = schema::tableIndexes(source, name);
-    // Written aside and moved into place, so a failed export never leaves half a file.
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    for (const char* suffix : {"-wal", "-shm"})
-        QFile::remove(partial + QLatin1String(suffix));
-    {
-        const auto file = Connection::openTableFile(partial);
-        schema::createTable(*file, name, fields);
-        for (const IndexDef& index : indexes)
-            schema::createIndex(*file, name, index);
-        schema::copyRecords(source, name, *file, name);
-        file->run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        file->run(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path))
-        throw DbError(ErrorCode::General, QStringLiteral("Cannot write table file %1").arg(path));
-}
-
-QString tableIn(const QString& path)
-{
-    if (!QFileInfo(path).isFile())
-        throw DbError(ErrorCode::NoSuchTable, QStringLiteral("Table file %1 not found").arg(path));
-    const auto file = Connection::openTableFile(path);
-    const QStringList names = schema::tableNames(*file);
-    if (names.size() != 1)
-        throw DbError(ErrorCode::General, QStringLiteral("%1 is not a table file").arg(path));
-    return names.front();
-}
-
 namespace {
 
-// SQLite to SQLite: the engine copies the rows itself, storage form and all, and the tags
-// are made after the rows are in (one sort instead of an update per row).
+// SQLite to SQLite: the engine copies the rows of the file's table itself, storage form and
+// all, and the tags are made after the rows are in (one sort instead of an update per row).
 void copyAttached(const QString& path, const QString& inFile, Connection& target, const QString& name,
                   const QList<FieldDef>& fields, const QList<IndexDef>& indexes)
 {
@@ -78,6 +43,51 @@ void copyAttached(const QString& path, const QString& inFile, Connection& target
 }
 
 } // namespace
+
+void exportTable(Connection& source, const QString& table, const QString& path)
+{
+    const QString name = normalizeTableName(table);
+    const QList<FieldDef> fields = schema::tableFields(source, name);
+    const QList<IndexDef> indexes = schema::tableIndexes(source, name);
+    // Written aside and moved into place, so a failed export never leaves half a file.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    for (const char* suffix : {"-wal", "-shm"})
+        QFile::remove(partial + QLatin1String(suffix));
+    {
+        const auto file = Connection::openTableFile(partial);
+        // A SQLite file read outside a transaction is read by the engine itself; otherwise the
+        // rows come through the source connection (and its transaction's view).
+        const QString sourceFile = source.backend() == Backend::SQLite && !source.inTransaction()
+                && source.kind() != Connection::Kind::Memory
+            ? source.database().databaseName()
+            : QString();
+        if (sourceFile.isEmpty()) {
+            schema::createTable(*file, name, fields);
+            for (const IndexDef& index : indexes)
+                schema::createIndex(*file, name, index);
+            schema::copyRecords(source, name, *file, name);
+        } else {
+            copyAttached(sourceFile, name, *file, name, fields, indexes);
+        }
+        file->run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        file->run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    QFile::remove(path);
+    if (!QFile::rename(partial, path))
+        throw DbError(ErrorCode::General, QStringLiteral("Cannot write table file %1").arg(path));
+}
+
+QString tableIn(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw DbError(ErrorCode::NoSuchTable, QStringLiteral("Table file %1 not found").arg(path));
+    const auto file = Connection::openTableFile(path);
+    const QStringList names = schema::tableNames(*file);
+    if (names.size() != 1)
+        throw DbError(ErrorCode::General, QStringLiteral("%1 is not a table file").arg(path));
+    return names.front();
+}
 
 QString importTable(const QString& path, Connection& target, const QString& asTable)
 {
