@@ -11,12 +11,16 @@
 
 namespace wg::bench {
 
-BenchData::BenchData(bool server)
-    : m_server(server)
+BenchFolders::BenchFolders()
 {
     os::Folders::setProgramFolder(folder.filePath(QStringLiteral("program")));
     os::Folders::setSessionFolder(folder.filePath(QStringLiteral("program/Session")));
     os::Folders::setConfigFolder(folder.filePath(QStringLiteral("config")));
+}
+
+BenchData::BenchData(bool server)
+    : m_server(server)
+{
     QString location = qEnvironmentVariable("WG_BENCH_PG_URI");
     if (server) {
         const auto c = db::Connection::open(location);

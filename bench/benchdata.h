@@ -12,7 +12,14 @@
 
 namespace wg::bench {
 
-class BenchData {
+// The benchmark's own program, session and configuration folders, set before anything
+// (the operations module included) opens a file in them.
+struct BenchFolders {
+    BenchFolders();
+    QTemporaryDir folder;
+};
+
+class BenchData : public BenchFolders {
 public:
     explicit BenchData(bool server);
     ~BenchData();
@@ -26,7 +33,6 @@ public:
     // Stores count rows of the named fields in one transaction, as a restore does (no rules).
     void insertRows(const char* table, const QStringList& fields, int count, const std::function<QVariantList(int)>& row);
 
-    QTemporaryDir folder;
     TdmOps ops;
 
 private:
