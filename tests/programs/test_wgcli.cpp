@@ -124,6 +124,28 @@ TEST_F(WgcliProgram, InitImportAndExportThroughTheProgram)
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("P2,\"O'Hara, Jr\",")));
 }
 
+TEST_F(WgcliProgram, TheDataManagersWorkRunsHeadlessOnlyWhileNobodyElseIsConnected)
+{
+    const QString data = path("data");
+    ASSERT_EQ(run({QStringLiteral("--data"), data, QStringLiteral("init")}).status, 0);
+    {
+        const auto workstation = db::Connection::open(data);
+        for (const char* command : {"check", "pack"}) {
+            const Result refused = run({QStringLiteral("--data"), data, QString::fromLatin1(command)});
+            EXPECT_EQ(refused.status, 1) << command;
+            ASSERT_EQ(refused.errors.size(), 1) << command;
+            EXPECT_TRUE(refused.errors[0].contains(QStringLiteral("1 user(s) are connected"))) << command;
+        }
+    }
+    const Result check = run({QStringLiteral("--data"), data, QStringLiteral("check")});
+    EXPECT_EQ(check.status, 0) << check.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("Checking data revision number...")));
+    const Result pack = run({QStringLiteral("--data"), data, QStringLiteral("pack")});
+    EXPECT_EQ(pack.status, 0);
+    EXPECT_TRUE(pack.out.contains(QStringLiteral("Packing & Reindexing PILOTS...")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QStringLiteral("DM.TXT"))));
+}
+
 TEST_F(WgcliProgram, FlightsCloseAndReopenHeadless)
 {
     const QString data = path("data");
