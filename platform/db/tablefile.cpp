@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QScopeGuard>
+
+#include <unistd.h>
 #include <QFileInfo>
 
 namespace wg::db::tablefile {
@@ -55,7 +57,11 @@ void exportTable(Connection& source, const QString& table, const QString& path)
     for (const char* suffix : {"-wal", "-shm"})
         QFile::remove(partial + QLatin1String(suffix));
     {
+        // Nobody reads the partial file: it is written without a journal and made durable
+        // once, before it takes its name.
         const auto file = Connection::openTableFile(partial);
+        file->run(QStringLiteral("PRAGMA journal_mode=OFF"));
+        file->run(QStringLiteral("PRAGMA synchronous=OFF"));
         // A SQLite file read outside a transaction is read by the engine itself; otherwise the
         // rows come through the source connection (and its transaction's view).
         const QString sourceFile = source.backend() == Backend::SQLite && !source.inTransaction()
@@ -70,9 +76,13 @@ void exportTable(Connection& source, const QString& table, const QString& path)
         } else {
             copyAttached(sourceFile, name, *file, name, fields, indexes);
         }
-        file->run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        file->finishStatements();
         file->run(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
+    QFile written(partial);
+    if (!written.open(QIODevice::ReadOnly) || ::fsync(written.handle()) != 0)
+        throw DbError(ErrorCode::General, QStringLiteral("Cannot write table file %1").arg(path));
+    written.close();
     QFile::remove(path);
     if (!QFile::rename(partial, path))
         throw DbError(ErrorCode::General, QStringLiteral("Cannot write table file %1").arg(path));
