@@ -553,4 +553,13 @@ void TdmOps::DeleteSessionTables()
         dir.remove(name);
 }
 
+QString TdmOps::DataPathDescription() const
+{
+    if (!isConnected())
+        return DataPath + tr(" (not connected)");
+    if (IsLocalData())
+        return DataPath + tr(" (LOCAL)");
+    return DataPath + QStringLiteral(" (%1)").arg(m_ops->database().hostName());
+}
+
 } // namespace wg

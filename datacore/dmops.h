@@ -45,6 +45,8 @@ public:
     QString DataPath;
     int DBRevision = 0;
     bool IsLocalData() const { return m_isLocalData; }
+    // The data path with where it is: " (not connected)", " (LOCAL)" or " (server host)".
+    QString DataPathDescription() const;
 
     // Table objects and data sources, by their names (tblPilots, dtsPilots, ...).
     db::Table& table(const QString& name) const;

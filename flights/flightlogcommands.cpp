@@ -1,9 +1,12 @@
 #include "flightlogcommands.h"
 
+#include "dlglogform.h"
 #include "dlgroutes.h"
 #include "flightssubsystem.h"
 #include "flightwindowrules.h"
 #include "frmflightlog.h"
+#include "frmfuelupd.h"
+#include "frmwbclear.h"
 #include "datacore/dmops.h"
 #include "datacore/rightchecks.h"
 #include "platform/dialogs/dialogs.h"
@@ -40,6 +43,22 @@ void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, ui::C
         QTimer::singleShot(0, window.get(), [&window] { guarded([&window] { window->NewFltLog(); }); });
         window->exec();
     });
+    commands.setHandler(QStringLiteral("amFuelUpd"), [&ops, &commands] {
+        if (!CheckRight(ops, Right::FLOpn) || !CheckRight(ops, Right::FLMod))
+            return;
+        std::unique_ptr<TfrmFuelUpd> window;
+        {
+            BusyCursor busy;
+            window = std::make_unique<TfrmFuelUpd>(ops, commands.commandWindow());
+        }
+        window->exec();
+    });
+    commands.setHandler(QStringLiteral("amWBClear"), [&ops, &commands] {
+        if (!CheckRight(ops, Right::FLOpn) || !CheckRight(ops, Right::FLMod))
+            return;
+        TfrmWBClear(ops, commands.commandWindow()).exec();
+    });
+    commands.setHandler(QStringLiteral("cmLogForm"), [&ops, &commands] { TdlgLogForm(ops, commands.commandWindow()).exec(); });
     commands.setHandler(QStringLiteral("lmRoutes"), [&ops, rules, &commands] {
         std::unique_ptr<TdlgRoutes> dialog;
         {

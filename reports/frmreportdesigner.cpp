@@ -70,21 +70,33 @@ QSizeF defaultSize(TemplateItem::Kind kind)
 
 } // namespace
 
+namespace {
+// A stored custom report: saved back into its folder, its data read by its query.
+DesignSource storedReport(CustomReportStore& store, int itemId)
+{
+    return {TfrmReportDesigner::tr("Custom Report"), store.item(itemId).name, store.loadItem(itemId),
+            [&store, itemId](const QByteArray& data) { store.updateTemplate(itemId, data); }, {}, {}};
+}
+} // namespace
+
 TfrmReportDesigner::TfrmReportDesigner(TdmOps& ops, CustomReportStore& store, int itemId, const DataDictionary& dictionary,
                                        QWidget* parent)
+    : TfrmReportDesigner(ops, storedReport(store, itemId), dictionary, parent)
+{
+}
+
+TfrmReportDesigner::TfrmReportDesigner(TdmOps& ops, DesignSource source, const DataDictionary& dictionary, QWidget* parent)
     : QDialog(parent, Qt::Window)
     , m_ops(ops)
-    , m_store(store)
-    , m_itemId(itemId)
+    , m_source(std::move(source))
     , m_dictionary(dictionary)
     , m_scene(new DesignScene(this))
     , m_view(new QGraphicsView(m_scene, this))
 {
     setObjectName(QStringLiteral("frmReportDesigner"));
-    m_name = store.item(itemId).name;
-    m_saved = store.loadItem(itemId);
+    m_saved = m_source.data;
     m_report = TemplateXml::Read(m_saved);
-    setWindowTitle(tr("Custom Report") + QStringLiteral(" - ") + m_name);
+    setWindowTitle(m_source.caption + QStringLiteral(" - ") + m_source.name);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -316,20 +328,32 @@ void TfrmReportDesigner::change(const std::function<void(CustomTemplate&)>& edit
     showReport();
 }
 
+QList<std::pair<QString, QString>> TfrmReportDesigner::columns() const
+{
+    if (m_source.suppliesData())
+        return m_source.columns;
+    QList<std::pair<QString, QString>> all;
+    for (const QueryColumn& c : m_report.query.columns) {
+        QString caption = c.name;
+        for (const QueryTable& t : m_report.query.tables)
+            if (t.alias == c.tableAlias)
+                if (const auto known = m_dictionary.field(t.name, c.field))
+                    caption = known->alias;
+        all.append({c.name, caption});
+    }
+    return all;
+}
+
 void TfrmReportDesigner::showReport()
 {
     m_scene->show(m_report);
     m_columns->clear();
-    for (const QueryColumn& c : m_report.query.columns) {
-        QString table;
-        for (const QueryTable& t : m_report.query.tables)
-            if (t.alias == c.tableAlias)
-                table = t.name;
-        const auto field = m_dictionary.field(table, c.field);
-        auto* item = new QListWidgetItem(field ? field->alias : c.name, m_columns);
-        item->setData(Qt::UserRole, c.name);
-        item->setToolTip(c.name);
+    for (const auto& [name, caption] : columns()) {
+        auto* item = new QListWidgetItem(caption, m_columns);
+        item->setData(Qt::UserRole, name);
+        item->setToolTip(name);
     }
+    action("actQuery")->setEnabled(!m_source.suppliesData());
     action("actUndo")->setEnabled(!m_undo.isEmpty());
     action("actRedo")->setEnabled(!m_redo.isEmpty());
     showProperties();
@@ -354,8 +378,8 @@ void TfrmReportDesigner::showProperties()
         m_text->setText(item->text);
         m_text->setEnabled(item->kind == TemplateItem::Kind::Label || item->kind == TemplateItem::Kind::PageNumber);
         m_column->clear();
-        for (const QueryColumn& c : m_report.query.columns)
-            m_column->addItem(c.name);
+        for (const auto& column : columns())
+            m_column->addItem(column.first);
         m_column->setCurrentText(item->column);
         m_column->setEnabled(item->kind == TemplateItem::Kind::Field || item->kind == TemplateItem::Kind::Sum);
         m_option->setCurrentIndex(int(item->optionVar));
@@ -416,8 +440,8 @@ void TfrmReportDesigner::addItem(TemplateItem::Kind kind, int band, QPointF posi
         item.text = tr("Label");
     if (kind == TemplateItem::Kind::OptionVariable)
         item.name = QStringLiteral("OptionVariable%1").arg(m_report.bands[band].items.size() + 1);
-    if (kind == TemplateItem::Kind::Sum && !m_report.query.columns.isEmpty())
-        item.column = m_report.query.columns.last().name;
+    if (const auto all = columns(); kind == TemplateItem::Kind::Sum && !all.isEmpty())
+        item.column = all.last().first;
     if (kind == TemplateItem::Kind::Sum && item.column.isEmpty())
         throw db::RuleError(tr("Add the column to be summed to the query first."));
     change([&](CustomTemplate& t) { t.bands[band].items << item; });
@@ -428,15 +452,11 @@ void TfrmReportDesigner::placeColumn(const QString& column, int band, QPointF po
 {
     if (band < 0 || band >= m_report.bands.size())
         return;
-    const auto c = std::find_if(m_report.query.columns.cbegin(), m_report.query.columns.cend(),
-                                [&](const QueryColumn& q) { return q.name == column; });
-    if (c == m_report.query.columns.cend())
+    const QList<std::pair<QString, QString>> all = columns();
+    const auto c = std::find_if(all.cbegin(), all.cend(), [&](const auto& known) { return known.first == column; });
+    if (c == all.cend())
         return;
-    QString caption = c->name;
-    for (const QueryTable& t : m_report.query.tables)
-        if (t.alias == c->tableAlias)
-            if (const auto known = m_dictionary.field(t.name, c->field))
-                caption = known->alias;
+    const QString caption = c->second;
     TemplateItem field;
     field.kind = TemplateItem::Kind::Field;
     field.column = column;
@@ -539,7 +559,7 @@ bool TfrmReportDesigner::save()
     dialogs().showWorking(tr("Custom Report Explorer"), tr("Saving template..."), false, Dialogs::Animation::None, false);
     const auto hide = qScopeGuard([] { dialogs().hideWorking(); });
     const QByteArray data = TemplateXml::Write(m_report);
-    m_store.updateTemplate(m_itemId, data);
+    m_source.save(data);
     m_saved = data;
     return true;
 }
@@ -548,12 +568,13 @@ void TfrmReportDesigner::previewReport()
 {
     // The values asked for at each run narrow this run only.
     CustomTemplate run = m_report;
-    if (!TmyAutoSearchDialog::AskSearchValues(run.query, ItemListPicker(m_ops), this))
+    if (!m_source.suppliesData() && !TmyAutoSearchDialog::AskSearchValues(run.query, ItemListPicker(m_ops), this))
         return;
     std::shared_ptr<report::Document> document;
     {
         BusyCursor busy;
-        document = CustomReportRunner::Run(*m_ops.adcOps(), run, os::Clock::nowLocal().date());
+        document = m_source.suppliesData() ? m_source.preview(run)
+                                           : CustomReportRunner::Run(*m_ops.adcOps(), run, os::Clock::nowLocal().date());
     }
     if (!document)
         return;
@@ -586,7 +607,7 @@ void TfrmReportDesigner::done(int result)
 {
     if (preview())
         m_preview->close();
-    if (isModified() && dialogs().askYesNo(MessageTone::Question, tr("Save the changes to %1?").arg(m_name)))
+    if (isModified() && dialogs().askYesNo(MessageTone::Question, tr("Save the changes to %1?").arg(m_source.name)))
         if (!guarded([this] { save(); }))
             return;
     QDialog::done(result);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -26,6 +27,21 @@ class ReportPreview;
 }
 class TdmOps;
 
+// What the designer works on: a stored custom report (its data from its query), or a template
+// whose data the program supplies (a flight log form), with its own columns, saving and preview.
+struct DesignSource {
+    QString caption;
+    QString name;
+    QByteArray data;
+    std::function<void(const QByteArray&)> save;
+    // The columns offered (name, caption) when the program supplies the data.
+    QList<std::pair<QString, QString>> columns;
+    // The template laid out with the program's data; null when there is nothing to print.
+    std::function<std::shared_ptr<report::Document>(const CustomTemplate&)> preview;
+
+    bool suppliesData() const { return static_cast<bool>(preview); }
+};
+
 // "Custom Report": the designer of one custom report. The query's columns are dragged onto
 // the bands; items are added from the tool bar, dragged, resized, aligned and given their
 // properties; every change can be undone. Save stores the template in its folder.
@@ -34,6 +50,7 @@ class TfrmReportDesigner : public QDialog, public IdleClosable {
 public:
     TfrmReportDesigner(TdmOps& ops, CustomReportStore& store, int itemId, const DataDictionary& dictionary,
                        QWidget* parent = nullptr);
+    TfrmReportDesigner(TdmOps& ops, DesignSource source, const DataDictionary& dictionary, QWidget* parent = nullptr);
     ~TfrmReportDesigner() override;
 
     const CustomTemplate& report() const { return m_report; }
@@ -75,9 +92,10 @@ private:
     void itemsChanged(const QList<DesignScene::Move>& moves);
 
     TdmOps& m_ops;
-    CustomReportStore& m_store;
-    int m_itemId;
-    QString m_name;
+    // The columns the bands may print: (name, caption).
+    QList<std::pair<QString, QString>> columns() const;
+
+    DesignSource m_source;
     const DataDictionary& m_dictionary;
     CustomTemplate m_report;
     QByteArray m_saved;

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev pxlib-dev libcurl4-openssl-dev libssl-dev libsodium-dev
-  postgresql xvfb xauth imagemagick poppler-utils python3 fonts-liberation
+  postgresql xvfb xauth imagemagick poppler-utils python3 python3-aiosmtpd fonts-liberation
 )
 
 missing=()

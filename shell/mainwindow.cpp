@@ -371,14 +371,7 @@ void TfrmMain::UpdateStatusBar()
     const QString user = m_ops.session().userName().trimmed();
     m_userPanel->setText(tr("User: %1").arg(user.isEmpty() ? tr("(Unrestricted Access)") : user));
     m_versionPanel->setText(tr("Version: %1").arg(GetVersionText()));
-    QString where;
-    if (!m_ops.isConnected())
-        where = tr(" (not connected)");
-    else if (m_ops.IsLocalData())
-        where = tr(" (LOCAL)");
-    else
-        where = QStringLiteral(" (%1)").arg(m_ops.adcOps()->database().hostName());
-    m_pathPanel->setText(tr("Data Path: %1").arg(m_ops.DataPath + where));
+    m_pathPanel->setText(tr("Data Path: %1").arg(m_ops.DataPathDescription()));
 }
 
 void TfrmMain::FormShow()

@@ -7,6 +7,7 @@
 #include "lists/listcommands.h"
 #include "pilots/frmpilot.h"
 #include "pilots/pilotcommands.h"
+#include "problemreport/problemreportcommands.h"
 #include "reports/customreportcommands.h"
 #include "reports/stdreportcommands.h"
 
@@ -20,6 +21,7 @@ void InstallCommands(TdmOps& ops, const SubsystemRules& rules, ui::CommandRegist
     InstallFlightLogCommands(ops, FlightWindowRules{rules.flights, *rules.airports, *rules.currency}, commands);
     InstallStandardReportCommands(ops, *rules.currency, commands);
     InstallCustomReportCommands(ops, commands);
+    InstallProblemReportCommands(ops, commands);
 }
 
 } // namespace wg

@@ -1,0 +1,139 @@
+#include "logformrows.h"
+
+#include "datacore/options.h"
+#include "datacore/timecalc.h"
+#include "platform/db/connection.h"
+#include "platform/db/expression.h"
+#include "platform/db/schema.h"
+#include "platform/db/table.h"
+#include "platform/report/bandreport.h"
+#include "schema/tables.h"
+
+namespace wg {
+
+namespace {
+
+// The crew fields of a leg, each the name of its pilot pipeline.
+const QString kCrew[] = {QStringLiteral("Captain"), QStringLiteral("FirstOfficer"), QStringLiteral("ACM1"),
+                         QStringLiteral("ACM2")};
+
+QStringList fieldNames(db::Connection& connection, QLatin1StringView table)
+{
+    QStringList names;
+    for (const db::FieldDef& f : db::schema::tableFields(connection, table))
+        names << f.name;
+    return names;
+}
+
+// One table narrowed by a filter, read by field name.
+class Lookup {
+public:
+    Lookup(db::Connection& connection, QLatin1StringView table, QLatin1StringView tag)
+        : m_table(&connection, table)
+    {
+        m_table.setIndexName(tag);
+    }
+    db::Table& where(const QString& filter)
+    {
+        if (m_table.isActive())
+            m_table.close();
+        m_table.setFilter(filter);
+        m_table.setFiltered(!filter.isEmpty());
+        m_table.open();
+        return m_table;
+    }
+
+private:
+    db::Table m_table;
+};
+
+} // namespace
+
+QStringList LogFormRows::columns(db::Connection& connection)
+{
+    using namespace tbl;
+    QStringList columns;
+    for (const QString& f : fieldNames(connection, FLIGHT::TableName))
+        columns << QStringLiteral("Flights_") + f;
+    for (const QString& f : fieldNames(connection, FLTLEG::TableName))
+        columns << QStringLiteral("Legs_") + f;
+    for (const QString& f : fieldNames(connection, AIRCRAFT::TableName))
+        columns << QStringLiteral("Aircraft_") + f;
+    columns << QStringLiteral("Aircraft_VC_Due");
+    for (const QString& pipeline : kCrew) {
+        for (const QString& f : fieldNames(connection, PILOTS::TableName))
+            columns << pipeline + QLatin1Char('_') + f;
+        columns << pipeline + QStringLiteral("_Pilot_Name");
+    }
+    columns << QStringLiteral("Passengers_List") << QStringLiteral("Squawks_List");
+    return columns;
+}
+
+std::shared_ptr<report::TableRows> LogFormRows::read(db::Connection& connection, const QString& logNo)
+{
+    using namespace tbl;
+    const QStringList flightFields = fieldNames(connection, FLIGHT::TableName);
+    const QStringList legFields = fieldNames(connection, FLTLEG::TableName);
+    const QStringList aircraftFields = fieldNames(connection, AIRCRAFT::TableName);
+    const QStringList pilotFields = fieldNames(connection, PILOTS::TableName);
+    auto rows = std::make_shared<report::TableRows>(columns(connection));
+
+    Lookup flights(connection, FLIGHT::TableName, FLIGHT::Tag_BYVALLOGNO);
+    Lookup legs(connection, FLTLEG::TableName, FLTLEG::Tag_BYLOGLEG);
+    Lookup aircraft(connection, AIRCRAFT::TableName, AIRCRAFT::Tag_PRIMARY);
+    Lookup pilots(connection, PILOTS::TableName, PILOTS::Tag_PRIMARY);
+    Lookup passengers(connection, PASSENGER::TableName, PASSENGER::Tag_LOG_NO);
+    Lookup squawks(connection, SQUAWK::TableName, SQUAWK::Tag_ByAcft_No);
+
+    db::Table& flight = flights.where(logNo.isEmpty() ? QString() : db::filterEquals(FLIGHT::Log_No, logNo));
+    for (flight.first(); !flight.eof(); flight.next()) {
+        const QString number = flight.field(FLIGHT::Log_No)->asString();
+        QVariantList flightValues;
+        for (const QString& f : flightFields)
+            flightValues << flight.field(f)->value();
+
+        QVariantList aircraftValues;
+        db::Table& plane = aircraft.where(db::filterEquals(AIRCRAFT::Acft_No, flight.field(FLIGHT::Acft_No)->asString()));
+        for (const QString& f : aircraftFields)
+            aircraftValues << (plane.isEmpty() ? QVariant() : plane.field(f)->value());
+        const QDate checked = plane.isEmpty() ? QDate() : plane.field(AIRCRAFT::VC_Date)->asDate();
+        aircraftValues << (checked.isValid() ? QVariant(ValidUntil(Options().VOT_DM, Options().VOT_Cnt, checked)) : QVariant());
+
+        QStringList passengerLines;
+        db::Table& people = passengers.where(db::filterEquals(PASSENGER::Log_No, number));
+        for (people.first(); !people.eof(); people.next())
+            passengerLines << (people.field(PASSENGER::Lead_Passenger)->asBoolean() ? QStringLiteral("* ") : QStringLiteral("  "))
+                    + people.field(PASSENGER::Name)->asString().trimmed();
+        QStringList squawkLines;
+        db::Table& open = squawks.where(db::filterEquals(SQUAWK::Acft_No, flight.field(FLIGHT::Acft_No)->asString())
+                                        + QStringLiteral(" and Date_Corrected = NULL"));
+        for (open.first(); !open.eof(); open.next()) {
+            const QString from = open.field(SQUAWK::Log_No)->asString().trimmed();
+            const QString squawkNo = from.isEmpty() ? tr("Shop") : from + QLatin1Char('-') + open.field(SQUAWK::Seq_No)->asString();
+            squawkLines << squawkNo + QStringLiteral("  ") + open.field(SQUAWK::Description)->asString().trimmed();
+        }
+
+        db::Table& leg = legs.where(db::filterEquals(FLTLEG::Log_No, number) + QStringLiteral(" and Leg <= %1").arg(kMaximumLegs));
+        for (leg.first(); !leg.eof(); leg.next()) {
+            QVariantList row = flightValues;
+            for (const QString& f : legFields)
+                row << leg.field(f)->value();
+            row << aircraftValues;
+            for (const QString& crew : kCrew) {
+                const QString pilotNo = leg.field(crew)->asString();
+                db::Table& pilot = pilots.where(pilotNo.isEmpty() ? QStringLiteral("Pilot_No = NULL")
+                                                                  : db::filterEquals(PILOTS::Pilot_No, pilotNo));
+                for (const QString& f : pilotFields)
+                    row << (pilot.isEmpty() ? QVariant() : pilot.field(f)->value());
+                row << (pilot.isEmpty() ? QVariant()
+                                        : QVariant(pilot.field(PILOTS::First_Name)->asString().trimmed() + QLatin1Char(' ')
+                                                   + pilot.field(PILOTS::Last_Name)->asString().trimmed()));
+            }
+            row << passengerLines.join(QLatin1Char('\n')) << squawkLines.join(QLatin1Char('\n'));
+            rows->addRow(row);
+        }
+    }
+    return rows;
+}
+
+} // namespace wg
