@@ -47,7 +47,7 @@ TfrmWBClear::TfrmWBClear(TdmOps& ops, QWidget* parent)
     m_days->setObjectName(QStringLiteral("spnDayCount"));
     m_days->setRange(WBArchive::kMinimumDays, WBArchive::kMaximumDays);
     m_days->setSuffix(tr(" days"));
-    form->addRow(tr("Erase W&B information older than"), m_days);
+    form->addRow(tr("Erase W&&B information older than"), m_days);
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("dtpPriorTo"));
     m_date->setCalendarPopup(true);

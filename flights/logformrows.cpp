@@ -102,7 +102,7 @@ std::shared_ptr<report::TableRows> LogFormRows::read(db::Connection& connection,
         QStringList passengerLines;
         db::Table& people = passengers.where(db::filterEquals(PASSENGER::Log_No, number));
         for (people.first(); !people.eof(); people.next())
-            passengerLines << (people.field(PASSENGER::Lead_Passenger)->asBoolean() ? QStringLiteral("* ") : QStringLiteral("  "))
+            passengerLines << (people.field(PASSENGER::Lead_Passenger)->asBoolean() ? QStringLiteral("* ") : QString())
                     + people.field(PASSENGER::Name)->asString().trimmed();
         QStringList squawkLines;
         db::Table& open = squawks.where(db::filterEquals(SQUAWK::Acft_No, flight.field(FLIGHT::Acft_No)->asString())

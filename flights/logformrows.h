@@ -15,7 +15,7 @@ namespace wg {
 // The data a flight log form prints: one row per leg (the first 9 of each flight), each with
 // its flight, aircraft and crew. Columns are named pipeline_field: Flights_, Legs_,
 // Aircraft_ (with Aircraft_VC_Due), Captain_, FirstOfficer_, ACM1_, ACM2_ (each with
-// _Pilot_Name), and per flight Passengers_List (the lead marked "*") and Squawks_List (the
+// _Pilot_Name), and per flight Passengers_List (the lead marked "* ") and Squawks_List (the
 // aircraft's open squawks, "flight-seq" or "Shop").
 class LogFormRows {
     Q_DECLARE_TR_FUNCTIONS(LogFormRows)

@@ -18,6 +18,8 @@ QString shownValue(const QVariant& value)
         return db::formatDateTimeValue(QDateTime(value.toDate(), QTime(0, 0)), Options().DateFmt);
     case QMetaType::QDateTime:
         return db::formatDateTimeValue(value.toDateTime(), Options().DateFmt + QLatin1Char(' ') + Options().TimeFmt);
+    case QMetaType::QTime:
+        return db::formatDateTimeValue(QDateTime(QDate(2000, 1, 1), value.toTime()), Options().TimeFmt);
     case QMetaType::Double:
     case QMetaType::Float: {
         // Hours and money alike: at least one decimal, at most two ("1.0", "1.6", "40.38").

@@ -241,10 +241,9 @@ TEST_F(MainWindow, CommandsOfTheSubsystemsAreTheirsAndTheRestStayShutUntilBuilt)
     InstallCommands(*ops, rules, *window);
     for (const char* name : {"lmAirports", "lmTypes", "lmCategories", "lmClasses", "lmActions", "lmDelay", "lmGAMA",
                              "lmCustomers", "lmPayTypes", "lmFlitLog", "lmRoutes", "amLaunch", "lmAircraft", "lmPilot",
-                             "amClockIn", "amClockOut", "rmStandardReports", "rmCustomReports"})
+                             "amClockIn", "amClockOut", "rmStandardReports", "rmCustomReports", "amFuelUpd",
+                             "amWBClear", "cmLogForm", "hmProblem"})
         EXPECT_TRUE(enabled(name)) << name;
-    for (const char* name : {"amFuelUpd"})
-        EXPECT_FALSE(enabled(name)) << name;
 }
 
 TEST_F(MainWindow, DataFileLocationIsReadOnlyWithoutTheRight)

@@ -40,6 +40,12 @@
 #include "aircraft/frmaircraft.h"
 #include "aircraft/squawkrules.h"
 #include "flights/dlgflitleg.h"
+#include "flights/dlglogform.h"
+#include "flights/frmfuelupd.h"
+#include "flights/frmwbclear.h"
+#include "problemreport/dlgproblem.h"
+#include "problemreport/dlgsmtp.h"
+#include "platform/report/pagerenderer.h"
 #include "pilots/chkriderules.h"
 #include "pilots/dlgcopypilot.h"
 #include "pilots/dlgpltleg.h"
@@ -103,7 +109,8 @@ int main(int argc, char* argv[])
 
     // A throwaway program folder beside the real one's shipped files, with its own data.
     QTemporaryDir program;
-    for (const char* file : {"wingldgr.ads", "DataTemp.zip", "REPORTS.wgt", "TABLE.wgt", "FIELD.wgt", "JOIN.wgt"})
+    for (const char* file : {"wingldgr.ads", "DataTemp.zip", "REPORTS.wgt", "TABLE.wgt", "FIELD.wgt", "JOIN.wgt",
+                             "BASIC LOG SHEET.rtm"})
         QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(file)),
                     QDir(program.path()).filePath(QString::fromLatin1(file)));
     wg::os::Folders::setProgramFolder(program.path());
@@ -271,6 +278,30 @@ int main(int argc, char* argv[])
             editor.done(QDialog::Rejected);
         }
         flightLog.done(QDialog::Rejected);
+
+        // The flight's log form as printed, its dialog, and the other flight tools.
+        {
+            wg::TdlgLogForm logForm(ops);
+            logForm.show();
+            ok = save(logForm, out, QStringLiteral("logform-dialog")) && ok;
+            if (const auto form = logForm.document(QStringLiteral("2412-0417"))) {
+                wg::report::writePdf(*form, QDir(out).filePath(QStringLiteral("logform.pdf")));
+                ok = !wg::report::writePngs(*form, QDir(out).filePath(QStringLiteral("logform")), 80).isEmpty() && ok;
+            }
+            wg::TfrmFuelUpd fuel(ops);
+            fuel.show();
+            ok = save(fuel, out, QStringLiteral("fuelpurchases")) && ok;
+            fuel.done(QDialog::Rejected);
+            wg::TfrmWBClear erasure(ops);
+            erasure.show();
+            ok = save(erasure, out, QStringLiteral("wberasure")) && ok;
+            wg::TdlgProblem problem(ops);
+            problem.show();
+            ok = save(problem, out, QStringLiteral("problemreport")) && ok;
+            wg::TdlgSMTP smtp(QStringLiteral("smtp.example.com"), 587, QStringLiteral("dispatch"));
+            smtp.show();
+            ok = save(smtp, out, QStringLiteral("problemreport-mailsettings")) && ok;
+        }
 
         // The next launch: the same aircraft, a third pilot and a standard route.
         add("AIRCRAFT", {{QStringLiteral("Acft_No"), QStringLiteral("A2")}, {QStringLiteral("Acft_ID"), QStringLiteral("N350KA")},
