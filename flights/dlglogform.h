@@ -28,6 +28,7 @@ public:
     static QStringList templateNames();
     // Loads the chosen template; false (with its message told) when its file is missing.
     bool loadTemplate();
+    bool ready() const { return m_loaded; }
     // The form of one flight (every flight for an empty number); null when nothing prints.
     std::shared_ptr<report::Document> document(const QString& logNo) const;
     enum class Destination { Screen, Printer };

@@ -1,6 +1,7 @@
 #include "frmflightlog.h"
 
 #include "dlgflitleg.h"
+#include "dlglogform.h"
 #include "dlgmemo.h"
 #include "dlgnewlog.h"
 #include "aircraft/dlgsquawk.h"
@@ -148,6 +149,11 @@ QWidget* TfrmFlightLog::buildHeader()
     find->setToolTip(tr("Locate flight log"));
     connect(find, &QPushButton::clicked, this, [this] { guarded([this] { locateFlight(); }); });
     bar->addWidget(find);
+    auto* print = new QPushButton(tr("Print"), header);
+    print->setObjectName(QStringLiteral("btnPrintLogForm"));
+    print->setToolTip(tr("Print flight log form"));
+    connect(print, &QPushButton::clicked, this, [this] { guarded([this] { printLogForm(); }); });
+    bar->addWidget(print);
     auto* remarks = new QPushButton(tr("Remarks"), header);
     remarks->setObjectName(QStringLiteral("btnRemarks"));
     connect(remarks, &QPushButton::clicked, this, [this, flight] {
@@ -334,6 +340,19 @@ void TfrmFlightLog::steps(ui::DBEdit* edit)
         if (!closed())
             m_ops.IncDecField(*edit->link().field(), sign, StepControl::DataEdit);
     };
+}
+
+void TfrmFlightLog::printLogForm()
+{
+    const QString number = m_ops.table(QStringLiteral("tblFltLog")).field(FLIGHT::Log_No)->asString();
+    if (number.isEmpty())
+        return;
+    if (!m_logForm)
+        m_logForm = new TdlgLogForm(m_ops, this);
+    else if (!m_logForm->loadTemplate())
+        return;
+    if (m_logForm->ready())
+        m_logForm->printFlight(number, TdlgLogForm::Destination::Screen);
 }
 
 void TfrmFlightLog::locateFlight()
@@ -764,6 +783,8 @@ void TfrmFlightLog::CloseForIdle()
 {
     if (m_legEditor)
         m_legEditor->CloseForIdle();
+    else if (m_logForm && m_logForm->preview())
+        m_logForm->CloseForIdle();
     else
         reject();
 }

@@ -27,6 +27,7 @@ namespace wg {
 
 struct FlightWindowRules;
 class TdlgFlitLeg;
+class TdlgLogForm;
 class TdmOps;
 
 // "Flight Log": one flight at a time, its header, and the tabs "Manifest" (customer and
@@ -50,6 +51,8 @@ public:
     void updateDisplay();
     // "Find Flight": the flights by number with incremental search.
     void locateFlight();
+    // The flight log form of the current flight, on the screen.
+    void printLogForm();
 
     QPushButton* closeButton() const { return m_closeButton; }
     ui::DBGrid* legsGrid() const { return m_legsGrid; }
@@ -99,6 +102,7 @@ private:
     db::Table* m_aircraftLookup = nullptr; // the registrations the aircraft combo offers
     ui::DBNavigator* m_itineraryNavigator = nullptr;
     QPointer<TdlgFlitLeg> m_legEditor;
+    QPointer<TdlgLogForm> m_logForm;
     db::Table* m_history = nullptr; // the aircraft's squawks, following the flight
 };
 

@@ -2,6 +2,7 @@
 
 #include "currency/dmcurrency.h"
 #include "flights/dlgflitleg.h"
+#include "flights/dlglogform.h"
 #include "flights/flightclose.h"
 #include "flights/flightwindowrules.h"
 #include "flights/frmflightlog.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/iniout.h"
 #include "platform/ui/searchdialog.h"
 #include "platform/os/folders.h"
+#include "support/programfiles.h"
 
 #include <QDir>
 #include <QComboBox>
@@ -94,6 +96,20 @@ TEST_P(FlightLogWindow, ALaunchBecomesAFlightWithItsLegs)
     legs().post();
     flight().post();
     EXPECT_FALSE(aircraft->isEnabled()) << "the aircraft is changed only while the flight is edited";
+}
+
+TEST_P(FlightLogWindow, ThePrintButtonShowsTheFlightsLogForm)
+{
+    ASSERT_TRUE(test::CopyProgramFiles({QStringLiteral("BASIC LOG SHEET.rtm")}));
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    legs().post();
+    flight().post();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnPrintLogForm")), Qt::LeftButton);
+    auto* form = window->findChild<TdlgLogForm*>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->preview(), nullptr) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(form->preview()->isVisible());
+    form->preview()->close();
 }
 
 TEST_P(FlightLogWindow, TheButtonClosesAndReopensAndAClosedFlightRefusesChanges)
