@@ -57,6 +57,9 @@ QByteArray envelopeAddress(const QString& address)
 MailError errorOf(CURLcode code, long response, const char* detail, const QStringList& to)
 {
     const QString reason = QString::fromUtf8(*detail ? detail : curl_easy_strerror(code));
+    if (code == CURLE_USE_SSL_FAILED)
+        return MailError(MailError::Kind::Connection,
+                         tr("The server offers no encrypted connection: the user ID and password were not sent."));
     // The server's own answer tells most.
     if (response == 550 || response == 551 || response == 553)
         return MailError(MailError::Kind::Recipient, tr("Recipient") + QStringLiteral(" \"")
@@ -92,7 +95,9 @@ void send(const Server& server, const Message& message, const std::function<void
                                .arg(server.port)
                                .toUtf8();
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // A login never crosses the wire in the clear: with a user ID the connection must be
+    // encrypted; without one, it is whenever the server offers it.
+    curl_easy_setopt(curl.get(), CURLOPT_USE_SSL, long(server.user.isEmpty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 20L);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 120L);
     const QByteArray user = server.user.toUtf8();

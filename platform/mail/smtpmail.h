@@ -9,7 +9,7 @@
 namespace wg::mail {
 
 // Where mail goes out: an SMTP server. Port 465 speaks TLS from the start; any other port
-// switches to TLS (STARTTLS) when the server offers it.
+// switches to TLS (STARTTLS) when the server offers it, and must when a user logs in.
 struct Server {
     QString host;
     int port = 25;

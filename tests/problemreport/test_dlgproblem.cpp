@@ -154,6 +154,31 @@ TEST_F(ProblemReportDialog, ARefusedOrMissingServerIsToldAndWhatWasTypedStays)
     dialog.done(QDialog::Accepted);
 }
 
+TEST_F(ProblemReportDialog, APasswordIsAskedForAndNeverSentInTheClear)
+{
+    SmtpSink plain; // offers no STARTTLS
+    ASSERT_GT(plain.port(), 0);
+    setServer(plain.port());
+    {
+        ui::TIniOut ini(nullptr);
+        ini.setFileName(QDir(m_program.path()).filePath(QStringLiteral("WingLdgr.ini")));
+        ini.writeText(QStringLiteral("dlgProblem"), QStringLiteral("UserID"), QStringLiteral("dispatch"));
+    }
+    TdlgProblem dialog(ops);
+    dialog.show();
+    fillIn(dialog);
+    dialogs.answerInput(QStringLiteral("s3cret"));
+    send(dialog);
+    ASSERT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.texts()[1],
+              QStringLiteral("The server offers no encrypted connection: the user ID and password were not sent."));
+    EXPECT_TRUE(plain.received("envelope.txt").isEmpty());
+    dialog.done(QDialog::Accepted);
+    QFile ini(QDir(m_program.path()).filePath(QStringLiteral("WingLdgr.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("s3cret")) << "the password is never kept";
+}
+
 TEST_F(ProblemReportDialog, ContactAndEnvironmentAreKeptTheProblemIsNot)
 {
     {
