@@ -61,8 +61,13 @@ protected:
         os::Folders::setProgramFolder(m_program.path());
         os::Folders::setSessionFolder(QDir(m_program.path()).filePath(QStringLiteral("Session")));
         os::Folders::setConfigFolder(QDir(m_program.path()).filePath(QStringLiteral("config")));
+        ops = std::make_unique<TdmOps>(); // its session opens in the folders just set
     }
-    void TearDown() override { os::Folders::reset(); }
+    void TearDown() override
+    {
+        ops.reset();
+        os::Folders::reset();
+    }
 
     // The mail settings as the dialog keeps them.
     void setServer(int port)
@@ -98,7 +103,7 @@ protected:
 
     QTemporaryDir m_program;
     ScriptedDialogs dialogs;
-    TdmOps ops;
+    std::unique_ptr<TdmOps> ops;
 };
 
 TEST_F(ProblemReportDialog, TheReportArrivesWithItsTextAndDataFile)
@@ -106,7 +111,7 @@ TEST_F(ProblemReportDialog, TheReportArrivesWithItsTextAndDataFile)
     SmtpSink sink;
     ASSERT_GT(sink.port(), 0) << "the test SMTP server did not start";
     setServer(sink.port());
-    TdlgProblem dialog(ops);
+    TdlgProblem dialog(*ops);
     dialog.show();
     fillIn(dialog);
     send(dialog);
@@ -134,7 +139,7 @@ TEST_F(ProblemReportDialog, ARefusedOrMissingServerIsToldAndWhatWasTypedStays)
         SmtpSink refusing(true);
         ASSERT_GT(refusing.port(), 0);
         setServer(refusing.port());
-        TdlgProblem dialog(ops);
+        TdlgProblem dialog(*ops);
         dialog.show();
         fillIn(dialog);
         send(dialog);
@@ -144,7 +149,7 @@ TEST_F(ProblemReportDialog, ARefusedOrMissingServerIsToldAndWhatWasTypedStays)
     }
     dialogs.clear();
     setServer(1); // nothing listens there
-    TdlgProblem dialog(ops);
+    TdlgProblem dialog(*ops);
     dialog.show();
     fillIn(dialog);
     send(dialog);
@@ -164,7 +169,7 @@ TEST_F(ProblemReportDialog, APasswordIsAskedForAndNeverSentInTheClear)
         ini.setFileName(QDir(m_program.path()).filePath(QStringLiteral("WingLdgr.ini")));
         ini.writeText(QStringLiteral("dlgProblem"), QStringLiteral("UserID"), QStringLiteral("dispatch"));
     }
-    TdlgProblem dialog(ops);
+    TdlgProblem dialog(*ops);
     dialog.show();
     fillIn(dialog);
     dialogs.answerInput(QStringLiteral("s3cret"));
@@ -182,13 +187,13 @@ TEST_F(ProblemReportDialog, APasswordIsAskedForAndNeverSentInTheClear)
 TEST_F(ProblemReportDialog, ContactAndEnvironmentAreKeptTheProblemIsNot)
 {
     {
-        TdlgProblem dialog(ops);
+        TdlgProblem dialog(*ops);
         EXPECT_EQ(dialog.port(), 25) << "without settings the port is 25";
         EXPECT_TRUE(dialog.host().isEmpty());
         fillIn(dialog);
         dialog.done(QDialog::Accepted);
     }
-    TdlgProblem dialog(ops);
+    TdlgProblem dialog(*ops);
     const ProblemReport kept = dialog.report();
     EXPECT_EQ(kept.contact, QStringLiteral("Dana Whitfield"));
     EXPECT_EQ(kept.wCpu, QStringLiteral("Ryzen 5"));
