@@ -73,7 +73,7 @@ AccessAdmin::~AccessAdmin()
 
 // ---- settings -------------------------------------------------------------------------
 
-QString AccessAdmin::SettingsFile() { return QDir(os::Folders::programFolder()).filePath(QStringLiteral("WGACCESS.INI")); }
+QString AccessAdmin::SettingsFile() { return os::Folders::settingsFile(QStringLiteral("WGACCESS.INI")); }
 
 void AccessAdmin::LoadSettings()
 {

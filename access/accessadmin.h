@@ -21,7 +21,7 @@ public:
     explicit AccessAdmin(QObject* parent = nullptr);
     ~AccessAdmin() override;
 
-    // WGACCESS.INI in the program folder.
+    // WGACCESS.INI in the configuration folder.
     static QString SettingsFile();
     // The default rights and the administration password hash.
     void LoadSettings();

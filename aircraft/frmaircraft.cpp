@@ -76,7 +76,7 @@ TfrmAircraft::TfrmAircraft(TdmOps& ops, const AircraftSubsystem& rules, QWidget*
         throw db::RuleError(tr("The aircraft tables cannot be opened."));
     BusyCursor busy;
     m_settings = new ui::TIniOut(this);
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildAircraftPanel());

@@ -5,13 +5,25 @@
 #include "platform/os/profile.h"
 
 #include <QDir>
+#include <QHash>
 
 namespace wg {
 
 namespace {
 const QString kSection = QStringLiteral("Databases");
 const QString kMissing = QStringLiteral("~");
+
+QHash<QString, QString>& runOverrides()
+{
+    static QHash<QString, QString> overrides;
+    return overrides;
+}
 } // namespace
+
+void OverrideAliasPath(const QString& alias, const QString& location)
+{
+    runOverrides().insert(alias.toUpper(), AddPathDelimiter(location));
+}
 
 TableType tableTypeFromLetter(const QString& letter)
 {
@@ -40,6 +52,11 @@ QString AliasFile() { return QDir(os::Folders::configFolder()).filePath(QStringL
 
 bool GetAliasPath(const QString& alias, QString& location, TableType& type)
 {
+    if (const auto it = runOverrides().constFind(alias.toUpper()); it != runOverrides().cend()) {
+        location = *it;
+        type = TableType::ADT;
+        return true;
+    }
     const QString value = os::profile::readString(AliasFile(), kSection, alias, kMissing);
     if (value == kMissing)
         return false;
@@ -60,6 +77,7 @@ bool GetAliasPath(const QString& alias, QString& location)
 
 bool SetAliasPath(const QString& alias, const QString& location, TableType type)
 {
+    runOverrides().remove(alias.toUpper()); // a location chosen now wins over the command line
     QDir().mkpath(os::Folders::configFolder());
     return os::profile::writeString(AliasFile(), kSection, alias, location + QLatin1Char(';') + tableTypeLetter(type));
 }

@@ -21,6 +21,9 @@ QString AliasFile();
 // the out values are left as they were.
 bool GetAliasPath(const QString& alias, QString& location, TableType& type);
 bool GetAliasPath(const QString& alias, QString& location);
+// The location of an alias for this run only (the --data option), whatever the file says,
+// until a location is registered for it.
+void OverrideAliasPath(const QString& alias, const QString& location);
 // False when the alias file cannot be written.
 bool SetAliasPath(const QString& alias, const QString& location, TableType type);
 

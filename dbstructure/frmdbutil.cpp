@@ -49,8 +49,8 @@ TfrmDBUtil::TfrmDBUtil(TemplateInstaller installTemplates, QWidget* parent)
     setObjectName(QStringLiteral("frmDBUtil"));
     setWindowTitle(tr("Wingledger Data Manager"));
     m_iniMain->setObjectName(QStringLiteral("iniMain"));
-    m_iniMain->setFileName(QDir(programFolder()).filePath(QCoreApplication::applicationName().section(QLatin1Char('.'), 0, 0)
-                                                          + QStringLiteral(".ini")));
+    m_iniMain->setFileName(
+        os::Folders::settingsFile(QCoreApplication::applicationName().section(QLatin1Char('.'), 0, 0) + QStringLiteral(".ini")));
     buildWindow();
     GetAliasPath(kDataAlias, m_dataFolder);
     m_dataPath->setText(m_dataFolder);

@@ -109,7 +109,7 @@ QString resolveDefaultLocation(const QString& folder)
 {
     if (!IsLocalPath(folder) || QDir::isAbsolutePath(folder))
         return AddPathDelimiter(folder);
-    return AddPathDelimiter(QDir(os::Folders::programFolder()).filePath(folder));
+    return AddPathDelimiter(QDir(os::Folders::dataFolder()).filePath(folder));
 }
 
 } // namespace

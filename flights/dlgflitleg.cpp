@@ -246,7 +246,7 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightWindowRules& rules, QWidget* p
     layout->addLayout(bottom);
 
     m_settings = new ui::TIniOut(this);
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
     for (const auto& [key, control] : optionalFields())
         if (QWidget* w = findChild<QWidget*>(control))
             w->setVisible(m_settings->readBoolean(QStringLiteral("dlgFlitLeg"), key, true));

@@ -35,7 +35,7 @@ TdlgGetQuote::TdlgGetQuote(MissingAirport& airports, QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgGetQuote"));
     setWindowTitle(tr("Import Quote"));
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(tr("Quote File"), this), 0, 0, 1, 2);

@@ -83,7 +83,7 @@ TdlgNewLog::TdlgNewLog(TdmOps& ops, const FlightWindowRules& rules, QWidget* par
     setWindowTitle(tr("Flight Launch Wizard"));
     BusyCursor busy;
     m_settings = new ui::TIniOut(this);
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
     m_today = os::Clock::nowLocal().date();
     openTables();
 

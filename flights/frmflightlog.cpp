@@ -95,7 +95,7 @@ TfrmFlightLog::TfrmFlightLog(TdmOps& ops, const FlightWindowRules& rules, QWidge
 
     // The flight shown last, from the settings file.
     m_settings = new ui::TIniOut(this);
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
     const QString remembered = m_settings->readText(QStringLiteral("frmFlightLog"), QStringLiteral("Record"), QString());
     db::Table& flights = ops.table(QStringLiteral("tblFltLog"));
     if (remembered.isEmpty() || !flights.locate(FLIGHT::Log_No, remembered))

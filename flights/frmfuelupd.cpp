@@ -37,7 +37,7 @@ TfrmFuelUpd::TfrmFuelUpd(TdmOps& ops, QWidget* parent)
     using namespace tbl::FLTLEG;
     setObjectName(QStringLiteral("frmFuelUpd"));
     setWindowTitle(tr("Fuel Purchase Information"));
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
     BusyCursor busy;
     m_legs.setIndexName(Tag_BYLOG_NO);
     m_legs.setFilter(FuelPurchases::missingFilter());

@@ -34,7 +34,7 @@ TfrmWBClear::TfrmWBClear(TdmOps& ops, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmWBClear"));
     setWindowTitle(tr("Erase W&B Information"));
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
 
     auto* layout = new QVBoxLayout(this);
     auto* explanation = new QLabel(tr("Weight and balance figures (CG, its limits and the gross weights) of the legs "

@@ -111,7 +111,7 @@ TfrmPilot::TfrmPilot(TdmOps& ops, const PilotWindowRules& rules, QWidget* parent
         throw db::RuleError(tr("The pilot tables cannot be opened."));
     BusyCursor busy;
     m_settings = new ui::TIniOut(this);
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildPilotPanel());

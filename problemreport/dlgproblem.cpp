@@ -132,7 +132,7 @@ TdlgProblem::TdlgProblem(TdmOps& ops, QWidget* parent)
     layout->addWidget(m_status);
 
     m_settings->setObjectName(QStringLiteral("iniMain"));
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
     const char* const kept[][3] = {
         {"cbxWWindowsVersion", "currentText", "WWindowsVersion"}, {"edtWServicePack", "text", "WServicePack"},
         {"edtWDisk", "text", "WDisk"}, {"edtWRAM", "text", "WRAM"}, {"edtWCPU", "text", "WCPU"},

@@ -98,7 +98,7 @@ TdlgStdReports::TdlgStdReports(TdmOps& ops, TdmCurrency& currency, QWidget* pare
 {
     setObjectName(QStringLiteral("dlgStdReports"));
     setWindowTitle(tr("Standard Reports"));
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
     openTables();
     // Figures of an earlier run are not trusted: the data may have changed since.
     m_currency.ResetCurrencyCache();

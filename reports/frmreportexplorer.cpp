@@ -61,7 +61,7 @@ TmyReportExplorerForm::TmyReportExplorerForm(TdmOps& ops, QWidget* parent)
     setObjectName(QStringLiteral("frmReportExplorer"));
     setWindowTitle(tr("Custom Report Explorer"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    m_settings->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_settings->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
 
     m_folders->setObjectName(QStringLiteral("tvFolders"));
     m_folders->setHeaderLabel(tr("Folders"));

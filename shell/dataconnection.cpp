@@ -94,7 +94,7 @@ bool prepare(TdmOps& ops, db::Connection& data, DataPreparation how)
 }
 } // namespace
 
-QString DefaultDataFolder() { return AddPathDelimiter(homeFile(QStringLiteral("Data"))); }
+QString DefaultDataFolder() { return AddPathDelimiter(QDir(os::Folders::dataFolder()).filePath(QStringLiteral("Data"))); }
 
 void ConnectData(TdmOps& ops)
 {

@@ -14,7 +14,7 @@ class TdmOps;
 // use. Every failure leaves the module unconnected with its numbered message.
 void ConnectData(TdmOps& ops);
 
-// The folder beside the program that a first start offers when the alias is missing.
+// The folder a first start offers when the alias is missing: Data in the user's data folder.
 QString DefaultDataFolder();
 
 // How a data location is prepared: as the operations program prepares it at every

@@ -74,7 +74,7 @@ TfrmMain::TfrmMain(TdmOps& ops, LoginPrompts* prompts, QWidget* parent)
     // The workstation's own preferences: the editing toggles and the window state.
     m_iniMain = new ui::TIniOut(this);
     m_iniMain->setObjectName(QStringLiteral("iniMain"));
-    m_iniMain->setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    m_iniMain->setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
     m_iniMain->items = QStringList{
         QStringLiteral("cmHints;Checked;True;frmMain;ShowHints;1;0"),
         QStringLiteral("cmCheckRequiredFields;Checked;false;frmMain;CheckRequiredFields;1;0"),

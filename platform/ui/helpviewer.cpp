@@ -1,11 +1,15 @@
 #include "helpviewer.h"
 
+#include "helpsearch.h"
 #include "platform/os/folders.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -18,6 +22,22 @@ QString HelpViewer::pageFor(int context)
     const QDir help(QDir(os::Folders::programFolder()).filePath(QStringLiteral("help")));
     const QString page = help.filePath(QStringLiteral("%1.html").arg(context));
     return QFileInfo::exists(page) ? page : help.filePath(QStringLiteral("contents.html"));
+}
+
+void HelpViewer::showSearch(QTextBrowser& browser, const QString& words)
+{
+    const QDir help(QDir(os::Folders::programFolder()).filePath(QStringLiteral("help")));
+    const QList<HelpHit> hits = SearchHelp(help.path(), words);
+    QString html = QStringLiteral("<h2>%1</h2>").arg(
+        QCoreApplication::translate("wg::ui::HelpViewer", "Pages about \"%1\"").arg(words.toHtmlEscaped()));
+    if (hits.isEmpty())
+        html += QStringLiteral("<p>%1</p>").arg(QCoreApplication::translate("wg::ui::HelpViewer", "No page holds every word."));
+    html += QStringLiteral("<ul>");
+    for (const HelpHit& hit : hits)
+        html += QStringLiteral("<li><a href=\"%1\">%2</a></li>")
+                    .arg(QUrl::fromLocalFile(help.filePath(hit.file)).toString(), hit.title.toHtmlEscaped());
+    html += QStringLiteral("</ul>");
+    browser.setHtml(html);
 }
 
 void HelpViewer::show(int context, QWidget* parent)
@@ -35,8 +55,25 @@ void HelpViewer::show(int context, QWidget* parent)
         auto* browser = new QTextBrowser(window);
         browser->setObjectName(QStringLiteral("brwHelp"));
         browser->setOpenExternalLinks(true);
-        (new QVBoxLayout(window))->addWidget(browser);
-        window->resize(640, 520);
+        auto* bar = new QHBoxLayout;
+        auto* contents = new QPushButton(QCoreApplication::translate("wg::ui::HelpViewer", "Contents"), window);
+        contents->setObjectName(QStringLiteral("btnContents"));
+        QObject::connect(contents, &QPushButton::clicked, browser, [browser] {
+            browser->setSource(QUrl::fromLocalFile(pageFor(0)));
+        });
+        auto* search = new QLineEdit(window);
+        search->setObjectName(QStringLiteral("edtSearch"));
+        search->setPlaceholderText(QCoreApplication::translate("wg::ui::HelpViewer", "Search the help"));
+        search->setClearButtonEnabled(true);
+        QObject::connect(search, &QLineEdit::returnPressed, browser, [browser, search] {
+            showSearch(*browser, search->text());
+        });
+        bar->addWidget(contents);
+        bar->addWidget(search, 1);
+        auto* layout = new QVBoxLayout(window);
+        layout->addLayout(bar);
+        layout->addWidget(browser);
+        window->resize(680, 560);
     }
     auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("brwHelp"));
     const QString page = pageFor(context);

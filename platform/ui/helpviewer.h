@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QTextBrowser;
 class QWidget;
 
 namespace wg::ui {
@@ -12,6 +13,8 @@ class HelpViewer {
 public:
     static QString pageFor(int context);
     static void show(int context, QWidget* parent = nullptr);
+    // The pages holding every word, as links, in the browser.
+    static void showSearch(QTextBrowser& browser, const QString& words);
 };
 
 } // namespace wg::ui

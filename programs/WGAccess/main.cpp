@@ -1,6 +1,7 @@
 #include "access/accessadmin.h"
 #include "access/frmusers.h"
 #include "access/logindialogs.h"
+#include "dbstructure/programcommandline.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/guarded.h"
 #include "platform/ui/guardedapplication.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("WGAccess"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-WGAccess"));
+    wg::ProcessProgramCommandLine(app, QCoreApplication::translate("Main", "Wingledger access administrator."));
     wg::ui::QtDialogs dialogs;
 
     wg::AccessAdmin admin;

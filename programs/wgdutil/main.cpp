@@ -1,4 +1,5 @@
 #include "dbstructure/frmdbutil.h"
+#include "dbstructure/programcommandline.h"
 #include "platform/db/connection.h"
 #include "platform/os/folders.h"
 #include "platform/ui/guardedapplication.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Wingledger Data Manager"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-wgdutil"));
+    wg::ProcessProgramCommandLine(app, QCoreApplication::translate("Main", "Wingledger Data Manager."));
     wg::ui::QtDialogs dialogs;
 
     wg::TfrmDBUtil window([](wg::db::Connection& data, const wg::archive::Progress& progress) {

@@ -1,4 +1,5 @@
 #include "datacore/dmops.h"
+#include "dbstructure/programcommandline.h"
 #include "platform/db/connection.h"
 #include "platform/os/folders.h"
 #include "platform/os/singleinstance.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Wingledger"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-wingldgr"));
+    wg::ProcessProgramCommandLine(app, QCoreApplication::translate("Main", "Wingledger operations program."));
 
     // One instance per user session: a second start brings the first to the front.
     wg::os::SingleInstance instance(QStringLiteral("wingldgr"));

@@ -213,7 +213,7 @@ TEST(AliasRegistry, RegisteredFromTheAliasLineWhenMissing)
 {
     QTemporaryDir folder;
     os::Folders::setConfigFolder(QDir(folder.path()).filePath(QStringLiteral("config")));
-    os::Folders::setProgramFolder(folder.path());
+    os::Folders::setDataFolder(folder.path());
     QString location;
     EXPECT_FALSE(GetAliasPath(kAlias, location));
 

@@ -281,7 +281,7 @@ TEST_P(FlightLogWindow, AnAirportMissingFromTheListIsAddedFromTheLeg)
 TEST_P(FlightLogWindow, TheOptionalLegFieldsFollowTheSettingsFile)
 {
     ui::TIniOut settings(nullptr);
-    settings.setFileName(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")));
+    settings.setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
     settings.writeBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("ShowRelease"), false);
     settings.writeBoolean(QStringLiteral("dlgFlitLeg"), QStringLiteral("Showched_FTime"), false);
     ASSERT_TRUE(window->NewFltLogFromLaunch());

@@ -73,7 +73,7 @@ protected:
     void setServer(int port)
     {
         ui::TIniOut ini(nullptr);
-        ini.setFileName(QDir(m_program.path()).filePath(QStringLiteral("WingLdgr.ini")));
+        ini.setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
         ini.writeText(QStringLiteral("dlgProblem"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
         ini.writeInteger(QStringLiteral("dlgProblem"), QStringLiteral("Port"), port);
     }
@@ -166,7 +166,7 @@ TEST_F(ProblemReportDialog, APasswordIsAskedForAndNeverSentInTheClear)
     setServer(plain.port());
     {
         ui::TIniOut ini(nullptr);
-        ini.setFileName(QDir(m_program.path()).filePath(QStringLiteral("WingLdgr.ini")));
+        ini.setFileName(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
         ini.writeText(QStringLiteral("dlgProblem"), QStringLiteral("UserID"), QStringLiteral("dispatch"));
     }
     TdlgProblem dialog(*ops);
@@ -179,7 +179,7 @@ TEST_F(ProblemReportDialog, APasswordIsAskedForAndNeverSentInTheClear)
               QStringLiteral("The server offers no encrypted connection: the user ID and password were not sent."));
     EXPECT_TRUE(plain.received("envelope.txt").isEmpty());
     dialog.done(QDialog::Accepted);
-    QFile ini(QDir(m_program.path()).filePath(QStringLiteral("WingLdgr.ini")));
+    QFile ini(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_FALSE(ini.readAll().contains("s3cret")) << "the password is never kept";
 }

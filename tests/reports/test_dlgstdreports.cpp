@@ -107,7 +107,7 @@ protected:
     }
     QString setting(const char* key)
     {
-        QSettings ini(QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini")), QSettings::IniFormat);
+        QSettings ini(os::Folders::settingsFile(QStringLiteral("WingLdgr.ini")), QSettings::IniFormat);
         return ini.value(QStringLiteral("dlgStdReports/") + QLatin1String(key)).toString();
     }
 

@@ -362,7 +362,7 @@ TEST_P(StartUp, TheBackupCommandWritesTheArchiveAndTheExitRemindsOfIt)
     EXPECT_GT(BackupArchive::Restore(archive, check, CurrentDBRevision)
                   .tables.size(),
               20);
-    const QString settings = QDir(os::Folders::programFolder()).filePath(QStringLiteral("WingLdgr.ini"));
+    const QString settings = os::Folders::settingsFile(QStringLiteral("WingLdgr.ini"));
     QSettings ini(settings, QSettings::IniFormat);
     EXPECT_EQ(ini.value(QStringLiteral("System/LastBackup")).toString(), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
     EXPECT_EQ(ini.value(QStringLiteral("System/BkUpFile")).toString(), QStringLiteral("Friday.WGM"));

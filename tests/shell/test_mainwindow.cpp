@@ -274,7 +274,7 @@ TEST_F(MainWindow, TogglesLiveInTheSettingsFileAndComeBackAsDefaultsWithoutIt)
     window->action(QStringLiteral("cmAutoAdjustFlightLegAirports"))->setChecked(true);
     dialogs.answerYesNo(true);
     window->close();
-    const QString file = QDir(folder.path()).filePath(QStringLiteral("WingLdgr.ini"));
+    const QString file = os::Folders::settingsFile(QStringLiteral("WingLdgr.ini"));
     ASSERT_TRUE(QFile::exists(file));
 
     window = std::make_unique<TfrmMain>(*ops);

@@ -57,6 +57,7 @@ QString BackendTest::usePrivateFolders(ShippedFiles shipped)
         for (const char* file : {"wingldgr.ads", "DataTemp.zip"})
             QFile::copy(QStringLiteral(WG_BINARY_DIR "/bin/") + QLatin1String(file), QDir(program).filePath(QLatin1String(file)));
     os::Folders::setProgramFolder(program);
+    os::Folders::setDataFolder(program);
     os::Folders::setSessionFolder(QDir(program).filePath(QStringLiteral("Session")));
     os::Folders::setConfigFolder(scratch.filePath(QStringLiteral("config")));
     return program;
