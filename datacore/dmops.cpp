@@ -90,8 +90,6 @@ TdmOps::TdmOps(QObject* parent)
     : QObject(parent)
 {
     InitOptions();
-    QDir().mkpath(os::Folders::programFolder());
-    m_home = db::Connection::openLocalFolder(os::Folders::programFolder());
     createTables();
     wireSources();
     m_pilotLogRules = std::make_unique<PilotLogRules>(*this);

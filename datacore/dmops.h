@@ -33,10 +33,9 @@ public:
     explicit TdmOps(QObject* parent = nullptr);
     ~TdmOps() override;
 
-    // Connections: the data folder (set by the connection procedure), the program
-    // folder and the private session folder.
+    // Connections: the data folder (set by the connection procedure) and the private
+    // session folder. The program folder is never written.
     db::Connection* adcOps() const { return m_ops.get(); }
-    db::Connection& adcHome() const { return *m_home; }
     db::Connection& adcSession() const { return *m_session; }
     void setOpsConnection(std::unique_ptr<db::Connection> connection, bool isLocalData);
     void DisconnectData();
@@ -184,7 +183,6 @@ private:
     TableEntries m_entries{*this};
     std::unique_ptr<PilotLogRules> m_pilotLogRules;
     std::unique_ptr<db::Connection> m_ops;
-    std::unique_ptr<db::Connection> m_home;
     std::unique_ptr<db::Connection> m_session;
     bool m_isLocalData = true;
     QHash<QString, db::Table*> m_tables;

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev pxlib-dev libcurl4-openssl-dev libssl-dev libsodium-dev
   postgresql xvfb xauth imagemagick poppler-utils python3 python3-aiosmtpd fonts-liberation
+  desktop-file-utils dpkg-dev
 )
 
 missing=()

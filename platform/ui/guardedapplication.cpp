@@ -1,5 +1,6 @@
 #include "guardedapplication.h"
 
+#include "helpkey.h"
 #include "platform/dialogs/guarded.h"
 
 #include <QScopeGuard>
@@ -10,6 +11,7 @@ namespace wg::ui {
 GuardedApplication::GuardedApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    installEventFilter(new HelpKey(this));
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)

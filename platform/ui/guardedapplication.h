@@ -7,7 +7,8 @@ namespace wg::ui {
 
 // The application of the programs with windows: an error that escapes an event handler
 // is told in an error box and the program goes on, instead of leaving the event loop.
-// Commands run under their own guard; this is the last one.
+// Commands run under their own guard; this is the last one. F1 opens the help of the
+// window in front.
 class GuardedApplication : public QApplication {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "dbstructure/dlgrestoredata.h"
 #include "dbstructure/frmdbutil.h"
 #include "platform/ui/frmzipstatus.h"
+#include "platform/ui/helpviewer.h"
 #include "reports/customreportrunner.h"
 #include "reports/customreportstore.h"
 #include "reports/dlgautosearch.h"
@@ -67,6 +68,7 @@
 #include "programs/composition/subsystemrules.h"
 
 #include <QApplication>
+#include <QTextBrowser>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTreeWidget>
@@ -650,6 +652,28 @@ int main(int argc, char* argv[])
         wg::ui::TfrmZipStatus zip(QStringLiteral("Creating Wingledger Data Backup..."));
         zip.progress().onItem(QStringLiteral("PILOTLOG.wgt"), 40);
         ok = save(zip, out, QStringLiteral("zipstatus")) && ok;
+    }
+
+    // Two help pages, as F1 shows them, and a search.
+    {
+        const QString shipped = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+        QDir().mkpath(QDir(program.path()).filePath(QStringLiteral("help")));
+        for (const QString& page : QDir(shipped).entryList({QStringLiteral("*.html")}, QDir::Files))
+            QFile::copy(QDir(shipped).filePath(page), QDir(program.path()).filePath(QStringLiteral("help/") + page));
+        const std::pair<int, const char*> pages[] = {{1025, "help-flightlog"}, {1044, "help-pilot"}};
+        for (const auto& [context, name] : pages) {
+            wg::ui::HelpViewer::show(context);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmHelp"))
+                    ok = save(*w, out, QString::fromLatin1(name)) && ok;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmHelp")) {
+                auto* browser = w->findChild<QTextBrowser*>(QStringLiteral("brwHelp"));
+                wg::ui::HelpViewer::showSearch(*browser, QStringLiteral("block time"));
+                ok = save(*w, out, QStringLiteral("help-search")) && ok;
+                w->close();
+            }
     }
 
     wg::ui::WorkingWindow working(QStringLiteral("Preparing database..."), QStringLiteral("Verifying AIRPORTS.ADT..."),

@@ -1,4 +1,13 @@
+#include "platform/ui/helpkey.h"
 #include "platform/ui/helpsearch.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +42,39 @@ TEST(HelpSearch, PagesHoldingEveryWordComeBestFirstByTheirTitles)
     EXPECT_TRUE(SearchHelp(help.path(), QStringLiteral("rest block landing")).isEmpty());
     EXPECT_TRUE(SearchHelp(help.path(), QStringLiteral("   ")).isEmpty());
     EXPECT_TRUE(SearchHelp(help.path(), QStringLiteral("<p>")).isEmpty()) << "the markup is not searched";
+}
+
+TEST(HelpKey, F1ShowsTheHelpOfTheWindowItIsPressedIn)
+{
+    wg::ui::HelpKey key;
+    qApp->installEventFilter(&key);
+    QDialog dialog;
+    auto* edit = new QLineEdit(&dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, &dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    int helpShown = 0;
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, [&helpShown] { ++helpShown; });
+    dialog.show();
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(helpShown, 1);
+    QTest::keyClick(edit, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(helpShown, 1) << "only the plain key";
+
+    // A window without a Help button gets the contents page.
+    QDialog plain;
+    auto* field = new QLineEdit(&plain);
+    plain.show();
+    QTest::keyClick(field, Qt::Key_F1);
+    QWidget* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmHelp") && w->isVisible())
+            help = w;
+    EXPECT_NE(help, nullptr);
+    if (help)
+        help->close();
+    qApp->removeEventFilter(&key);
 }
 
 } // namespace
