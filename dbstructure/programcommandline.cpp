@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace wg {
 
 void ProcessProgramCommandLine(QCoreApplication& app, const QString& description)
@@ -25,7 +28,18 @@ void ProcessProgramCommandLine(QCoreApplication& app, const QString& description
     if (!parser.isSet(data))
         return;
     const QString location = parser.value(data).trimmed();
-    OverrideAliasPath(kDataAlias, db::Connection::isServerUri(location) ? location : QDir(location).absolutePath());
+    if (db::Connection::isServerUri(location)) {
+        OverrideAliasPath(kDataAlias, location);
+        return;
+    }
+    // A folder named on the command line is made when missing: the program builds it as a
+    // first start does.
+    const QString folder = QDir(location).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        fputs(qPrintable(QCoreApplication::translate("CommandLine", "%1: the data folder cannot be created.\n").arg(folder)), stderr);
+        ::exit(2);
+    }
+    OverrideAliasPath(kDataAlias, folder);
 }
 
 } // namespace wg

@@ -2,6 +2,7 @@
 
 #include "helpkey.h"
 #include "platform/dialogs/guarded.h"
+#include "platform/os/termination.h"
 
 #include <QScopeGuard>
 #include <exception>
@@ -12,6 +13,9 @@ GuardedApplication::GuardedApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     installEventFilter(new HelpKey(this));
+    // A session that ends (or Ctrl+C) ends the run as quitting does: every event loop, modal
+    // ones too, returns and the program tidies up on its way out.
+    connect(new os::TerminationRequests(this), &os::TerminationRequests::requested, this, [] { exit(0); });
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)

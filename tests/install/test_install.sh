@@ -26,32 +26,39 @@ for program in wingldgr wgdutil WGAccess wgcli; do
   "$prefix/bin/$program" --version > /dev/null
 done
 
-# A new data folder, built headless from the installed program's shipped files.
-"$prefix/bin/wgcli" --data "$home/data" init > /dev/null
-test -f "$home/data/wingldgr.db"
+# Ends a program as a session end does and expects it to close cleanly.
+close() {
+  local pid=$1 name=$2 status=0
+  kill -TERM "$pid"
+  for _ in $(seq 1 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  wait "$pid" || status=$?
+  [[ $status == 0 ]] || { echo "install: $name did not close cleanly ($status)"; cat "$scratch/$name.log"; exit 1; }
+}
 
-# The operations program on it: it connects (its presence file appears) and is stopped.
+# The operations program on a new data folder: it makes and fills the folder, connects (its
+# presence file appears) and closes, leaving no presence behind.
 "$prefix/bin/wingldgr" --data "$home/data" > "$scratch/wingldgr.log" 2>&1 &
 pid=$!
 connected=no
-for _ in $(seq 1 150); do
+for _ in $(seq 1 300); do
   if compgen -G "$home/data/wgusers/*.lck" > /dev/null; then connected=yes; break; fi
   kill -0 "$pid" 2> /dev/null || break
   sleep 0.2
 done
-kill "$pid" 2> /dev/null || true
-wait "$pid" 2> /dev/null || true
-if [[ $connected != yes ]]; then
-  echo "install: wingldgr did not connect to its data"; cat "$scratch/wingldgr.log"; exit 1
-fi
+[[ $connected == yes ]] || { echo "install: wingldgr did not build and open its data"; cat "$scratch/wingldgr.log"; exit 1; }
+close "$pid" wingldgr
+test -f "$home/data/wingldgr.db"
+! compgen -G "$home/data/wgusers/*.lck" > /dev/null || { echo "install: wingldgr left its presence file"; exit 1; }
+"$prefix/bin/wgcli" --data "$home/data" export AIRPORTS > "$scratch/airports.csv"
+grep -q KDEN "$scratch/airports.csv"
 
-# The data manager and the access administrator start from the installed files.
+# The data manager and the access administrator start from the installed files and close.
 for program in wgdutil WGAccess; do
-  "$prefix/bin/$program" > "$scratch/$program.log" 2>&1 &
+  "$prefix/bin/$program" --data "$home/data" > "$scratch/$program.log" 2>&1 &
   pid=$!
   sleep 2
-  if ! kill -0 "$pid" 2> /dev/null; then echo "install: $program ended at once"; cat "$scratch/$program.log"; exit 1; fi
-  kill "$pid"; wait "$pid" 2> /dev/null || true
+  kill -0 "$pid" 2> /dev/null || { echo "install: $program ended at once"; cat "$scratch/$program.log"; exit 1; }
+  close "$pid" "$program"
 done
 
 test -f "$XDG_CONFIG_HOME/wingledger/ads.ini" && grep -q "$home/data" "$XDG_CONFIG_HOME/wingledger/ads.ini" \
