@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks that this Debian 12 machine provides everything it
-# depends on, unpacks it into a scratch root and starts its programs from there.
+# depends on, installs it with dpkg into a scratch root (whose own package list is empty, so
+# the dependencies checked here are forced there) and starts its programs from there.
 # Usage: test_package.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -15,7 +16,10 @@ for dependency in $(echo "$depends" | tr ',' '\n' | sed 's/(.*)//; s/ //g'); do
   [[ $status == "install ok installed" ]] || { echo "package: $dependency is not installed here"; exit 1; }
 done
 
-dpkg-deb -x "$package" "$scratch/root"
+mkdir -p "$scratch/root/var/lib/dpkg/info" "$scratch/root/var/lib/dpkg/updates"
+touch "$scratch/root/var/lib/dpkg/status"
+dpkg --root="$scratch/root" --force-depends --force-script-chrootless -i "$package" > "$scratch/dpkg.log" 2>&1 \
+  || { cat "$scratch/dpkg.log"; exit 1; }
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/home/run QT_QPA_PLATFORM=offscreen
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 for program in wingldgr wgdutil WGAccess wgcli; do
