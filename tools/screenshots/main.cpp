@@ -117,6 +117,8 @@ int main(int argc, char* argv[])
                     QDir(program.path()).filePath(QString::fromLatin1(file)));
     wg::os::Folders::setProgramFolder(program.path());
     wg::os::Folders::setConfigFolder(QDir(program.path()).filePath(QStringLiteral("config")));
+    wg::os::Folders::setDataFolder(program.path());
+    wg::os::Folders::setSessionFolder(QDir(program.path()).filePath(QStringLiteral("Session")));
     wg::ScriptedDialogs dialogs;
     dialogs.answerYesNo(true); // create the default data folder
 
@@ -658,7 +660,7 @@ int main(int argc, char* argv[])
     {
         const QString shipped = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
         QDir().mkpath(QDir(program.path()).filePath(QStringLiteral("help")));
-        for (const QString& page : QDir(shipped).entryList({QStringLiteral("*.html")}, QDir::Files))
+        for (const QString& page : QDir(shipped).entryList(QDir::Files))
             QFile::copy(QDir(shipped).filePath(page), QDir(program.path()).filePath(QStringLiteral("help/") + page));
         const std::pair<int, const char*> pages[] = {{1025, "help-flightlog"}, {1044, "help-pilot"}};
         for (const auto& [context, name] : pages) {
