@@ -32,23 +32,6 @@ private:
     Setter m_setter;
 };
 
-// Exclusive use of one table while it is packed.
-class ExclusiveUse {
-public:
-    ExclusiveUse(db::Connection& connection, const QString& table)
-        : m_connection(connection), m_table(table)
-    {
-        m_connection.acquireTable(m_table, true);
-    }
-    ~ExclusiveUse() { m_connection.releaseTable(m_table, true); }
-    ExclusiveUse(const ExclusiveUse&) = delete;
-    ExclusiveUse& operator=(const ExclusiveUse&) = delete;
-
-private:
-    db::Connection& m_connection;
-    QString m_table;
-};
-
 } // namespace
 
 OperationMarker::OperationMarker(const QString& location)
@@ -130,7 +113,7 @@ void DataManager::packFiles(const QString& location, const LogLine& log)
         return;
     for (const QString& table : db::schema::tableNames(*connection)) {
         log(tr("Packing & Reindexing %1...").arg(table));
-        ExclusiveUse use(*connection, table);
+        db::TableUse use(*connection, table, true);
         db::schema::packTable(*connection, table);
         db::schema::reindexTable(*connection, table);
     }

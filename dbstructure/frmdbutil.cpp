@@ -35,12 +35,6 @@
 
 namespace wg {
 
-namespace {
-
-QString programFolder() { return os::Folders::programFolder(); }
-
-} // namespace
-
 TfrmDBUtil::TfrmDBUtil(TemplateInstaller installTemplates, QWidget* parent)
     : QMainWindow(parent)
     , m_installTemplates(std::move(installTemplates))
@@ -226,6 +220,11 @@ void TfrmDBUtil::logLine(const QString& text, bool clearFirst)
     QCoreApplication::processEvents();
 }
 
+LogLine TfrmDBUtil::logger()
+{
+    return [this](const QString& line) { logLine(line); };
+}
+
 void TfrmDBUtil::enableCommands(bool on)
 {
     m_dataPath->setReadOnly(!on);
@@ -246,8 +245,7 @@ void TfrmDBUtil::checkTables()
 {
     runCommand(tr("Preparing to verify and update Wingledger data files. Proceed?"),
                tr("***** BEGIN CHECKING TABLES *****"), tr("***** END CHECKING TABLES *****"), [this] {
-                   m_lastRevision = DataManager::checkFiles(m_dataFolder, programFolder(),
-                                                            [this](const QString& line) { logLine(line); });
+                   m_lastRevision = DataManager::checkFiles(m_dataFolder, os::Folders::programFolder(), logger());
                });
 }
 
@@ -255,7 +253,7 @@ void TfrmDBUtil::indexTables()
 {
     runCommand(tr("Preparing to pack and reindex Wingledger data files. Proceed?"),
                tr("***** BEGIN PACKING/INDEXING TABLES *****"), tr("***** END INDEXING TABLES *****"),
-               [this] { DataManager::packFiles(m_dataFolder, [this](const QString& line) { logLine(line); }); });
+               [this] { DataManager::packFiles(m_dataFolder, logger()); });
 }
 
 void TfrmDBUtil::updateReports()
@@ -327,14 +325,13 @@ void TfrmDBUtil::importFiles()
             m_progress->hide();
             logLine(tr("***** END IMPORTING TABLES *****"));
         });
-        const auto log = [this](const QString& line) { logLine(line); };
         const auto progress = [this](int position, int count) {
             m_progress->setRange(0, qMax(count - 1, 1));
             m_progress->setValue(position);
             m_progress->show();
             QCoreApplication::processEvents();
         };
-        if (LegacyImport::importFolder(m_dataFolder, source, log, progress) >= 0) {
+        if (LegacyImport::importFolder(m_dataFolder, source, logger(), progress) >= 0) {
             SetAliasPath(kDataAlias, m_dataFolder, TableType::ADT);
             imported = true;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datamanager.h"
 #include "platform/archive/ziparchive.h"
 
 #include <QMainWindow>
@@ -62,6 +63,8 @@ private:
     // The tidy-up of a command without banners (marker, buttons, cursor), with its error.
     void runQuietly(const std::function<void()>& work);
     void logLine(const QString& text, bool clearFirst = false);
+    // The log as the commands' work writes it.
+    LogLine logger();
     void enableCommands(bool on);
     void showVersionInfo();
     // The follow-up of a restore or an import: check, then pack, each if the user agrees.

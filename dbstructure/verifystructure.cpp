@@ -29,24 +29,6 @@ void report(const QString& text)
         progressHook()(text);
 }
 
-// Exclusive use of one table for as long as it is being changed.
-class TableUse {
-public:
-    TableUse(db::Connection& connection, const QString& table, bool exclusive)
-        : m_connection(connection), m_table(db::normalizeTableName(table)), m_exclusive(exclusive)
-    {
-        m_connection.acquireTable(m_table, m_exclusive);
-    }
-    ~TableUse() { m_connection.releaseTable(m_table, m_exclusive); }
-    TableUse(const TableUse&) = delete;
-    TableUse& operator=(const TableUse&) = delete;
-
-private:
-    db::Connection& m_connection;
-    QString m_table;
-    bool m_exclusive;
-};
-
 // Creates the table from the block, with its tags, in one transaction.
 void createFromBlock(db::Connection& c, const StructureTable& block)
 {
@@ -60,7 +42,7 @@ bool verifyTable(db::Connection& c, const StructureTable& block, const QString& 
     if (block.name.isEmpty())
         return false;
     report(QCoreApplication::translate("VerifyStructure", "Verifying %1...").arg(block.name));
-    TableUse use(c, block.name, changesAllowed);
+    db::TableUse use(c, block.name, changesAllowed);
 
     if (!db::schema::tableExists(c, block.name)) {
         report(QCoreApplication::translate("VerifyStructure", "--table not found"));

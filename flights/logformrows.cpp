@@ -25,6 +25,37 @@ QStringList fieldNames(db::Connection& connection, QLatin1StringView table)
     return names;
 }
 
+// The fields of the tables the form reads, and the columns they make.
+struct Fields {
+    QStringList flight, leg, aircraft, pilot;
+
+    static Fields of(db::Connection& connection)
+    {
+        using namespace tbl;
+        return {fieldNames(connection, FLIGHT::TableName), fieldNames(connection, FLTLEG::TableName),
+                fieldNames(connection, AIRCRAFT::TableName), fieldNames(connection, PILOTS::TableName)};
+    }
+
+    QStringList columns() const
+    {
+        QStringList columns;
+        const auto prefixed = [&columns](const QString& pipeline, const QStringList& names) {
+            for (const QString& f : names)
+                columns << pipeline + QLatin1Char('_') + f;
+        };
+        prefixed(QStringLiteral("Flights"), flight);
+        prefixed(QStringLiteral("Legs"), leg);
+        prefixed(QStringLiteral("Aircraft"), aircraft);
+        columns << QStringLiteral("Aircraft_VC_Due");
+        for (const QString& pipeline : kCrew) {
+            prefixed(pipeline, pilot);
+            columns << pipeline + QStringLiteral("_Pilot_Name");
+        }
+        columns << QStringLiteral("Passengers_List") << QStringLiteral("Squawks_List");
+        return columns;
+    }
+};
+
 // One table narrowed by a filter, read by field name.
 class Lookup {
 public:
@@ -49,34 +80,13 @@ private:
 
 } // namespace
 
-QStringList LogFormRows::columns(db::Connection& connection)
-{
-    using namespace tbl;
-    QStringList columns;
-    for (const QString& f : fieldNames(connection, FLIGHT::TableName))
-        columns << QStringLiteral("Flights_") + f;
-    for (const QString& f : fieldNames(connection, FLTLEG::TableName))
-        columns << QStringLiteral("Legs_") + f;
-    for (const QString& f : fieldNames(connection, AIRCRAFT::TableName))
-        columns << QStringLiteral("Aircraft_") + f;
-    columns << QStringLiteral("Aircraft_VC_Due");
-    for (const QString& pipeline : kCrew) {
-        for (const QString& f : fieldNames(connection, PILOTS::TableName))
-            columns << pipeline + QLatin1Char('_') + f;
-        columns << pipeline + QStringLiteral("_Pilot_Name");
-    }
-    columns << QStringLiteral("Passengers_List") << QStringLiteral("Squawks_List");
-    return columns;
-}
+QStringList LogFormRows::columns(db::Connection& connection) { return Fields::of(connection).columns(); }
 
 std::shared_ptr<report::TableRows> LogFormRows::read(db::Connection& connection, const QString& logNo)
 {
     using namespace tbl;
-    const QStringList flightFields = fieldNames(connection, FLIGHT::TableName);
-    const QStringList legFields = fieldNames(connection, FLTLEG::TableName);
-    const QStringList aircraftFields = fieldNames(connection, AIRCRAFT::TableName);
-    const QStringList pilotFields = fieldNames(connection, PILOTS::TableName);
-    auto rows = std::make_shared<report::TableRows>(columns(connection));
+    const Fields fields = Fields::of(connection);
+    auto rows = std::make_shared<report::TableRows>(fields.columns());
 
     Lookup flights(connection, FLIGHT::TableName, FLIGHT::Tag_BYVALLOGNO);
     Lookup legs(connection, FLTLEG::TableName, FLTLEG::Tag_BYLOGLEG);
@@ -89,12 +99,12 @@ std::shared_ptr<report::TableRows> LogFormRows::read(db::Connection& connection,
     for (flight.first(); !flight.eof(); flight.next()) {
         const QString number = flight.field(FLIGHT::Log_No)->asString();
         QVariantList flightValues;
-        for (const QString& f : flightFields)
+        for (const QString& f : fields.flight)
             flightValues << flight.field(f)->value();
 
         QVariantList aircraftValues;
         db::Table& plane = aircraft.where(db::filterEquals(AIRCRAFT::Acft_No, flight.field(FLIGHT::Acft_No)->asString()));
-        for (const QString& f : aircraftFields)
+        for (const QString& f : fields.aircraft)
             aircraftValues << (plane.isEmpty() ? QVariant() : plane.field(f)->value());
         const QDate checked = plane.isEmpty() ? QDate() : plane.field(AIRCRAFT::VC_Date)->asDate();
         aircraftValues << (checked.isValid() ? QVariant(ValidUntil(Options().VOT_DM, Options().VOT_Cnt, checked)) : QVariant());
@@ -116,14 +126,14 @@ std::shared_ptr<report::TableRows> LogFormRows::read(db::Connection& connection,
         db::Table& leg = legs.where(db::filterEquals(FLTLEG::Log_No, number) + QStringLiteral(" and Leg <= %1").arg(kMaximumLegs));
         for (leg.first(); !leg.eof(); leg.next()) {
             QVariantList row = flightValues;
-            for (const QString& f : legFields)
+            for (const QString& f : fields.leg)
                 row << leg.field(f)->value();
             row << aircraftValues;
             for (const QString& crew : kCrew) {
                 const QString pilotNo = leg.field(crew)->asString();
                 db::Table& pilot = pilots.where(pilotNo.isEmpty() ? QStringLiteral("Pilot_No = NULL")
                                                                   : db::filterEquals(PILOTS::Pilot_No, pilotNo));
-                for (const QString& f : pilotFields)
+                for (const QString& f : fields.pilot)
                     row << (pilot.isEmpty() ? QVariant() : pilot.field(f)->value());
                 row << (pilot.isEmpty() ? QVariant()
                                         : QVariant(pilot.field(PILOTS::First_Name)->asString().trimmed() + QLatin1Char(' ')

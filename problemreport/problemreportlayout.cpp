@@ -28,6 +28,18 @@ class Lines {
 public:
     void heading(const QString& text) { m_rows.addRow({text, QString(), true}); }
     void value(const QString& label, const QString& text) { m_rows.addRow({label, text, false}); }
+    // A machine's section: its system, processor, disk, service pack, memory and changes.
+    void machine(const QString& title, const QString& windows, const QString& cpu, const QString& disk,
+                 const QString& servicePack, const QString& ram, const QString& changes)
+    {
+        heading(title);
+        value(ProblemReportLayout::tr("Windows Ver.:"), windows);
+        value(ProblemReportLayout::tr("CPU:"), cpu);
+        value(ProblemReportLayout::tr("Disk Space:"), disk);
+        value(ProblemReportLayout::tr("Service Pack:"), servicePack);
+        value(ProblemReportLayout::tr("RAM:"), ram);
+        value(ProblemReportLayout::tr("Recent Changes:"), changes);
+    }
     report::TableRows& rows() { return m_rows; }
 
 private:
@@ -87,20 +99,8 @@ std::shared_ptr<report::Document> ProblemReportLayout::document(const ProblemRep
     lines.heading(tr("Problem Description"));
     lines.value(tr("Date Problem Started:"), r.problemDate);
     lines.value(tr("Frequency:"), r.frequency);
-    lines.heading(tr("Workstation Environment"));
-    lines.value(tr("Windows Ver.:"), r.wWindowsVersion);
-    lines.value(tr("CPU:"), r.wCpu);
-    lines.value(tr("Disk Space:"), r.wDisk);
-    lines.value(tr("Service Pack:"), r.wServicePack);
-    lines.value(tr("RAM:"), r.wRam);
-    lines.value(tr("Recent Changes:"), r.wChanges);
-    lines.heading(tr("Network Configuration"));
-    lines.value(tr("Windows Ver.:"), r.sWindowsVersion);
-    lines.value(tr("CPU:"), r.sCpu);
-    lines.value(tr("Disk Space:"), r.sDisk);
-    lines.value(tr("Service Pack:"), r.sServicePack);
-    lines.value(tr("RAM:"), r.sRam);
-    lines.value(tr("Recent Changes:"), r.sChanges);
+    lines.machine(tr("Workstation Environment"), r.wWindowsVersion, r.wCpu, r.wDisk, r.wServicePack, r.wRam, r.wChanges);
+    lines.machine(tr("Network Configuration"), r.sWindowsVersion, r.sCpu, r.sDisk, r.sServicePack, r.sRam, r.sChanges);
     lines.value(tr("Server Protocols:"), r.sProtocols);
     lines.value(tr("W/S Protocols:"), r.wProtocols);
     lines.value(tr("Topology:"), r.topology);

@@ -3,6 +3,7 @@
 #include "dberror.h"
 #include "locks.h"
 #include "postgresdialect.h"
+#include "session.h"
 #include "sqlitedialect.h"
 #include "table.h"
 
@@ -284,6 +285,14 @@ void Connection::acquireTable(const QString& table, bool exclusive)
 }
 
 void Connection::releaseTable(const QString& table, bool exclusive) { m_locks->releaseTable(table, exclusive); }
+
+TableUse::TableUse(Connection& connection, const QString& table, bool exclusive)
+    : m_connection(connection)
+    , m_table(normalizeTableName(table))
+    , m_exclusive(exclusive)
+{
+    m_connection.acquireTable(m_table, m_exclusive);
+}
 
 int Connection::connectedUserCount(const QString& location)
 {

@@ -162,6 +162,21 @@ private:
     quint64 m_writeGeneration = 0;
 };
 
+// Shared or exclusive use of one table for the life of the object. Throws
+// DbError(TableInUse) when another user's use stands in the way.
+class TableUse {
+public:
+    TableUse(Connection& connection, const QString& table, bool exclusive);
+    ~TableUse() { m_connection.releaseTable(m_table, m_exclusive); }
+    TableUse(const TableUse&) = delete;
+    TableUse& operator=(const TableUse&) = delete;
+
+private:
+    Connection& m_connection;
+    QString m_table;
+    bool m_exclusive;
+};
+
 // Begins a transaction and rolls it back unless committed: every multi-record
 // change runs in one.
 class Transaction {

@@ -7,6 +7,7 @@
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
 #include "platform/ui/dbgrid.h"
+#include "support/gridtyping.h"
 #include "support/opsmodule.h"
 
 #include <QBitArray>
@@ -59,19 +60,6 @@ protected:
         legs.open();
         return legs.isEmpty() ? QVariant(QStringLiteral("no leg")) : legs.field(QString::fromLatin1(field))->value();
     }
-    // The text typed into the current row's cell of the column, the first key opening the editor.
-    static void typeIntoGrid(ui::DBGrid& grid, int column, const QString& text)
-    {
-        grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), column));
-        QTest::keyClick(&grid, text.at(0).toLatin1());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* line : grid.viewport()->findChildren<QLineEdit*>())
-            if (line->isVisible())
-                editor = line;
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-    }
 };
 
 TEST_P(FuelAndWB, TypedFuelGivesThePriceFromTheCostAndLeavesTheMissingList)
@@ -83,8 +71,8 @@ TEST_P(FuelAndWB, TypedFuelGivesThePriceFromTheCostAndLeavesTheMissingList)
     ASSERT_TRUE(window.legs().locate({QStringLiteral("Log_No"), QStringLiteral("Leg")}, {QStringLiteral("F200"), 2}));
     ui::DBGrid& grid = *window.grid();
     grid.setFocus();
-    typeIntoGrid(grid, 5, QStringLiteral("100"));
-    typeIntoGrid(grid, 6, QStringLiteral("455.55"));
+    ASSERT_TRUE(test::typeIntoGrid(grid, 5, QStringLiteral("100")));
+    ASSERT_TRUE(test::typeIntoGrid(grid, 6, QStringLiteral("455.55")));
     window.legs().post();
 
     EXPECT_DOUBLE_EQ(stored("F200", 2, "Fuel_Price").toDouble(), 4.56) << "455.55 / 100, to the cent";

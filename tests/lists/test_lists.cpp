@@ -6,6 +6,7 @@
 #include "lists/frmairports.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "support/gridtyping.h"
 #include "support/opsmodule.h"
 
 #include <QApplication>
@@ -184,23 +185,7 @@ TEST_P(Lists, CtrlKeysWorkTheNavigatorWhileItIsShown)
         << "without the navigator the keys do nothing";
 }
 
-// Types the text into the grid's current row at the column: the first key opens the
-// cell's editor, the others go to it; Enter stores it.
-void typeIntoGrid(ui::DBGrid& grid, int column, const QString& text)
-{
-    grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), column));
-    QTest::keyClick(&grid, text.at(0).toLatin1());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* line : grid.viewport()->findChildren<QLineEdit*>())
-        if (line->isVisible())
-            editor = line;
-    if (!editor)
-        return;
-    QTest::keyClicks(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
+using test::typeIntoGrid;
 
 TEST_P(Lists, NewEntriesAreTypedIntoTheGridLockedOnesRefuse)
 {

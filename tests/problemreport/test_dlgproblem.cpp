@@ -3,11 +3,15 @@
 #include "platform/os/folders.h"
 #include "platform/ui/iniout.h"
 #include "problemreport/dlgproblem.h"
+#include "problemreport/dlgsmtp.h"
 #include "problemreport/problemreport.h"
 #include "problemreport/problemreportlayout.h"
 #include "platform/report/reportdocument.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QSpinBox>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -199,6 +203,31 @@ TEST_F(ProblemReportDialog, ContactAndEnvironmentAreKeptTheProblemIsNot)
     EXPECT_EQ(kept.wCpu, QStringLiteral("Ryzen 5"));
     EXPECT_TRUE(kept.description.isEmpty());
     EXPECT_EQ(kept.frequency, QStringLiteral("Occured once."));
+}
+
+TEST_F(ProblemReportDialog, TheMailSettingsAreTypedAndKept)
+{
+    {
+        TdlgProblem dialog(*ops);
+        dialog.show();
+        QTimer::singleShot(0, [] {
+            auto* settings = qobject_cast<TdlgSMTP*>(QApplication::activeModalWidget());
+            ASSERT_NE(settings, nullptr);
+            QTest::keyClicks(settings->findChild<QLineEdit*>(QStringLiteral("edtHost")), QStringLiteral("smtp.aircharter.example"));
+            auto* port = settings->findChild<QSpinBox*>(QStringLiteral("edtPort"));
+            port->selectAll();
+            QTest::keyClicks(port, QStringLiteral("587"));
+            QTest::keyClicks(settings->findChild<QLineEdit*>(QStringLiteral("edtUserID")), QStringLiteral("dispatch"));
+            settings->accept();
+        });
+        dialog.findChild<QAction*>(QStringLiteral("actSettings"))->trigger();
+        EXPECT_EQ(dialog.host(), QStringLiteral("smtp.aircharter.example"));
+        dialog.done(QDialog::Accepted);
+    }
+    TdlgProblem again(*ops);
+    EXPECT_EQ(again.host(), QStringLiteral("smtp.aircharter.example"));
+    EXPECT_EQ(again.port(), 587);
+    EXPECT_EQ(again.user(), QStringLiteral("dispatch"));
 }
 
 TEST_F(ProblemReportDialog, ThePrintedReportHoldsEverySection)
