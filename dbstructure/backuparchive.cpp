@@ -66,7 +66,7 @@ void syncFile(const QString& path)
 
 qint64 rowCount(db::Connection& connection, const QString& table)
 {
-    return connection.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+    return connection.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::Dialect::quoteIdent(table))).toLongLong();
 }
 
 void step(const archive::Progress& progress, const QString& item, int done, int total)
@@ -95,7 +95,8 @@ void readTables(const BackupManifest& manifest, const QString& folder, db::Conne
     int done = 0;
     for (const BackupManifest::Table& t : manifest.tables) {
         step(progress, t.name, done++, int(manifest.tables.size()));
-        const QString name = db::tablefile::importTable(QDir(folder).filePath(t.file), target);
+        // The manifest's checked name, not whatever the file itself says.
+        const QString name = db::tablefile::importTable(QDir(folder).filePath(t.file), target, t.name);
         if (rowCount(target, name) != t.rows)
             throw db::RuleError(BackupArchive::tr("%1 holds %2 rows, not %3.").arg(t.name).arg(rowCount(target, name)).arg(t.rows));
     }

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <optional>
 
 namespace wg {
 
@@ -37,14 +38,38 @@ void createFromBlock(db::Connection& c, const StructureTable& block)
     CreateIndexTags(c, block.name, block.indexes);
 }
 
+// What the stored table lacks to match its block.
+enum class Need { Nothing, Creation, IndexTags, Rebuild };
+
+Need needOf(db::Connection& c, const StructureTable& block)
+{
+    if (!db::schema::tableExists(c, block.name))
+        return Need::Creation;
+    if (!FieldsMatch(c, block.name, block.fields))
+        return Need::Rebuild;
+    return IndexTagsMatch(c, block.name, block.indexes) ? Need::Nothing : Need::IndexTags;
+}
+
 bool verifyTable(db::Connection& c, const StructureTable& block, const QString& backupFolder, bool changesAllowed)
 {
     if (block.name.isEmpty())
         return false;
     report(QCoreApplication::translate("VerifyStructure", "Verifying %1...").arg(block.name));
-    db::TableUse use(c, block.name, changesAllowed);
+    // Checked in shared use, so that a program at work on the data does not keep another from
+    // starting; only a change takes the table for itself, and looks again once it has it.
+    std::optional<db::TableUse> use(std::in_place, c, block.name, false);
+    Need need = needOf(c, block);
+    if (need == Need::Nothing)
+        return true;
+    if (changesAllowed) {
+        use.reset();
+        use.emplace(c, block.name, true);
+        need = needOf(c, block);
+        if (need == Need::Nothing)
+            return true;
+    }
 
-    if (!db::schema::tableExists(c, block.name)) {
+    if (need == Need::Creation) {
         report(QCoreApplication::translate("VerifyStructure", "--table not found"));
         if (!changesAllowed)
             return false;
@@ -55,9 +80,7 @@ bool verifyTable(db::Connection& c, const StructureTable& block, const QString& 
         return true;
     }
 
-    if (FieldsMatch(c, block.name, block.fields)) {
-        if (IndexTagsMatch(c, block.name, block.indexes))
-            return true;
+    if (need == Need::IndexTags) {
         if (!changesAllowed)
             return false;
         report(QCoreApplication::translate("VerifyStructure", "--index tags need updating"));

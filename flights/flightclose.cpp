@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QMap>
 #include <QScopeGuard>
+#include <ranges>
 
 namespace wg {
 
@@ -104,6 +105,14 @@ void editOrFail(db::Table& t)
     if (!EditWithRetry(t, 2, false))
         throw db::DbError(db::ErrorCode::General, QStringLiteral("%1: record locked").arg(t.tableName()));
 }
+// The flight held in edit for the whole posting and read as stored: another workstation may
+// have closed or reopened it since it was shown, and it must not be posted or voided twice.
+void holdAsStored(db::Table& flight, bool closed)
+{
+    editOrFail(flight);
+    if (flight.field(FLIGHT::Closed)->asBoolean() != closed)
+        throw db::SilentAbort(); // told as a close (reopen) that failed
+}
 } // namespace
 
 FlightClose::FlightClose(TdmOps& ops, const AircraftSubsystem& aircraft, const PilotsSubsystem& pilots)
@@ -179,11 +188,12 @@ bool FlightClose::runPosting(const std::function<void()>& posting)
         quietly([this] { m_ops.SetLogbookTag(*m_logbookTag); });
         m_logbookTag.reset();
     }
-    // A record left in insert or edit by a failure is dropped first: moving a master would
-    // post it. Then a rolled-back posting's records, still shown, give way to what is stored.
+    // A record left in insert or edit by a failure is dropped first, details before their
+    // masters: dropping a master's edit moves it, which would post its detail's. Then a
+    // rolled-back posting's records, still shown, give way to what is stored.
     const char* const touched[] = {"tblFltLog", "tblFltLeg", "tblFltSqk", "tblAircraft", "tblAcftLog", "tblAcftInsp",
                                    "tblSquawk", "tblPilots", "tblShiftLog", "tblPilotLog", "tblPDLog"};
-    for (const char* name : touched) {
+    for (const char* name : touched | std::views::reverse) {
         db::Table& t = m_ops.table(QString::fromLatin1(name));
         if (t.isEditing())
             quietly([&t] { t.cancel(); });
@@ -207,6 +217,7 @@ bool FlightClose::CloseFlightLog(bool interactive)
     dialogs().setWorkingCaption(tr("Closing flight # %1...").arg(number));
     dialogs().setWorkingStatus(tr("Opening files..."));
     return runPosting([&] {
+        holdAsStored(flight, false);
         dialogs().setWorkingStatus(tr("Building duty records..."));
         DutyPeriodTable duty;
         double totalBlock = 0;
@@ -293,7 +304,6 @@ bool FlightClose::CloseFlightLog(bool interactive)
         dialogs().setWorkingStatus(tr("Posting VOR check..."));
         postHobbsAndVor(flight, maxHobbs);
 
-        editOrFail(flight);
         for (const auto& [prefix, counters] : {std::pair{"S_", &before}, std::pair{"E_", &after}})
             if (*counters)
                 for (qsizetype i = 0; i < std::size(kCounters); ++i)
@@ -454,6 +464,7 @@ bool FlightClose::ReopenFlightLog()
     dialogs().setWorkingCaption(tr("Opening flight # %1...").arg(number));
     dialogs().setWorkingStatus(tr("Opening files..."));
     return runPosting([&] {
+        holdAsStored(flight, true);
         const std::tuple<const char*, QLatin1StringView, const char*> postings[] = {
             {"tblAcftLog", ACFTLOG::FltLog_No, QT_TRANSLATE_NOOP("FlightClose", "Voiding airframe log and maintenance postings...")},
             {"tblShiftLog", SHIFTLOG::FltLog_No, QT_TRANSLATE_NOOP("FlightClose", "Voiding duty record postings...")},
@@ -466,7 +477,6 @@ bool FlightClose::ReopenFlightLog()
             dialogs().setWorkingStatus(tr(status));
             voidPostings(m_ops.table(QString::fromLatin1(table)), key, number);
         }
-        editOrFail(flight);
         flight.field(FLIGHT::Closed)->setValue(false);
         for (const char* name : kCounters)
             for (const char* prefix : {"S_", "E_"})

@@ -82,8 +82,16 @@ QString condition(const SearchField& f, QVariantList& params)
     case SearchOperator::NotLike:
         // A like criterion matches the start of the text ("contains" leads with its own
         // "%"), and letter case does not matter to it, on either engine.
-        params << (f.expression.trimmed().endsWith(QLatin1Char('%')) ? f.expression.trimmed() : f.expression.trimmed() + QLatin1Char('%'));
-        return QStringLiteral("UPPER(%1) %2 UPPER(?)").arg(column, f.op == SearchOperator::Like ? QStringLiteral("LIKE") : QStringLiteral("NOT LIKE"));
+        // "%" and "_" stay wildcards; a backslash is a character as typed on both engines
+        // (PostgreSQL would take it as its escape).
+        {
+            QString pattern = f.expression.trimmed();
+            if (!pattern.endsWith(QLatin1Char('%')))
+                pattern += QLatin1Char('%');
+            params << pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        }
+        return QStringLiteral("UPPER(%1) %2 UPPER(?) ESCAPE '\\'")
+            .arg(column, f.op == SearchOperator::Like ? QStringLiteral("LIKE") : QStringLiteral("NOT LIKE"));
     case SearchOperator::Between:
     case SearchOperator::NotBetween:
         pair();

@@ -10,6 +10,7 @@ packages=(
   libzip-dev pxlib-dev libcurl4-openssl-dev libssl-dev libsodium-dev
   postgresql xvfb xauth imagemagick poppler-utils python3 python3-aiosmtpd fonts-liberation
   desktop-file-utils dpkg-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -128,6 +128,26 @@ TEST_P(Verify, AFieldChangedInLetterCaseRebuildsTheTableKeepingEveryRecord)
     EXPECT_TRUE(verify(changed, false));
 }
 
+TEST_P(Verify, ATableInUseElsewhereIsCheckedButOnlyChangedWhenFree)
+{
+    ASSERT_TRUE(verify(kPilots, true));
+    auto other = connectAgain();
+    {
+        // Another program at work on the table: starting beside it only reads the catalog.
+        TableUse use(*other, QStringLiteral("PILOTS"), false);
+        EXPECT_TRUE(verify(kPilots, true));
+        QString changed = kPilots;
+        changed.replace(QStringLiteral("FIELD Hired,DATE,4,0;\n"), QStringLiteral("FIELD Hired,DATE,4,0;\nFIELD Base,CHARACTER,5,0;\n"));
+        try {
+            verify(changed, true);
+            ADD_FAILURE() << "a table in use was rebuilt";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::TableInUse);
+        }
+    }
+    EXPECT_TRUE(FieldsMatch(db(), QStringLiteral("PILOTS"), QStringLiteral("Pilot_No,CHARACTER,15,0;Last_Name,CHARACTER,25,0;Hired,DATE,4,0;")));
+}
+
 TEST_P(Verify, TagsDifferingOnlyInCaseMatchButAnExtraTagDiffers)
 {
     ASSERT_TRUE(verify(kPilots, true));

@@ -341,6 +341,32 @@ TEST_P(FlightClosing, ASecondWorkstationNeverSeesAPartlyClosedFlight)
     EXPECT_EQ(logbook.recordCount(), 8);
 }
 
+TEST_P(FlightClosing, AFlightClosedOrReopenedAtAnotherWorkstationIsNotPostedOrVoidedAgain)
+{
+    // This workstation still shows the flight as it was; the other has changed its mark.
+    auto other = connectAgain();
+    const auto markElsewhere = [&](bool closed) {
+        Table t(other.get(), QStringLiteral("FLIGHT"));
+        t.open();
+        ASSERT_TRUE(t.locate(QStringLiteral("Log_No"), QStringLiteral("F1")));
+        t.edit();
+        t.field(QStringLiteral("Closed"))->setValue(closed);
+        t.post();
+    };
+    markElsewhere(true);
+    EXPECT_FALSE(rules.close->CloseFlightLog(false));
+    EXPECT_EQ(postings("PILOTLOG"), 0);
+    EXPECT_EQ(postings("ACFTLOG"), 0);
+    EXPECT_EQ(storedValue("AIRCRAFT", "Acft_No", QStringLiteral("A1"), "AF_Hrs"), 100.0);
+
+    markElsewhere(false);
+    flight().refresh();
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    markElsewhere(false);
+    EXPECT_FALSE(rules.close->ReopenFlightLog());
+    EXPECT_EQ(postings("PILOTLOG"), 8) << "the postings stay with the flight the other workstation holds";
+}
+
 TEST_P(FlightClosing, AFailedReopenLeavesThePostings)
 {
     ASSERT_TRUE(rules.close->CloseFlightLog(false));

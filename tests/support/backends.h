@@ -31,6 +31,10 @@ protected:
     enum class ShippedFiles { No, Yes };
     QString usePrivateFolders(ShippedFiles shipped = ShippedFiles::No);
 
+    // Leaves the location to other programs alone (the data manager's work refuses while
+    // anyone is connected): db() is gone for the rest of the test.
+    void releaseConnection() { m_db.reset(); }
+
     db::Connection& db() { return *m_db; }
     QString location() const { return m_location; }
     QString scratchFolder() const { return m_folder.path(); }
