@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -133,9 +134,10 @@ BackupManifest BackupManifest::fromJson(const QByteArray& json)
     for (const QJsonValue& v : root.value(QStringLiteral("tables")).toArray()) {
         const QJsonObject o = v.toObject();
         m.tables.append({o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("file")).toString(),
-                         qint64(o.value(QStringLiteral("rows")).toDouble(-1)), o.value(QStringLiteral("sha256")).toString().toLatin1()});
+                         o.value(QStringLiteral("rows")).toInteger(-1), o.value(QStringLiteral("sha256")).toString().toLatin1()});
     }
-    if (m.revision < 0 || m.tables.isEmpty())
+    const auto miscounted = [](const Table& t) { return t.rows < 0; };
+    if (m.revision < 0 || m.tables.isEmpty() || std::any_of(m.tables.cbegin(), m.tables.cend(), miscounted))
         throw db::RuleError(BackupArchive::tr("its manifest is damaged"));
     return m;
 }

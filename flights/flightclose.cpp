@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QMap>
 #include <QScopeGuard>
-#include <ranges>
 
 namespace wg {
 
@@ -191,9 +190,9 @@ bool FlightClose::runPosting(const std::function<void()>& posting)
     // A record left in insert or edit by a failure is dropped first, details before their
     // masters: dropping a master's edit moves it, which would post its detail's. Then a
     // rolled-back posting's records, still shown, give way to what is stored.
-    const char* const touched[] = {"tblFltLog", "tblFltLeg", "tblFltSqk", "tblAircraft", "tblAcftLog", "tblAcftInsp",
-                                   "tblSquawk", "tblPilots", "tblShiftLog", "tblPilotLog", "tblPDLog"};
-    for (const char* name : touched | std::views::reverse) {
+    const char* const touched[] = {"tblPDLog",   "tblPilotLog", "tblShiftLog", "tblPilots", "tblSquawk", "tblAcftInsp",
+                                   "tblAcftLog", "tblAircraft", "tblFltSqk",   "tblFltLeg", "tblFltLog"};
+    for (const char* name : touched) {
         db::Table& t = m_ops.table(QString::fromLatin1(name));
         if (t.isEditing())
             quietly([&t] { t.cancel(); });

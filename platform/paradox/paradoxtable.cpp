@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QtEndian>
 
 extern "C" {
 #include <paradox.h>
@@ -41,8 +43,14 @@ FieldKind kindOf(char type)
     }
 }
 
-QDateTime timestampOf(double milliseconds)
+// Milliseconds counted from day 1, the first day of year 1; before it, past the last day of
+// year 9999, or no number at all, it is damage and reads as no value.
+QVariant timestampOf(double milliseconds)
 {
+    constexpr double kFirst = double(kMillisecondsPerDay);
+    constexpr double kEnd = 3652060.0 * kMillisecondsPerDay;
+    if (!(milliseconds >= kFirst && milliseconds < kEnd))
+        return {};
     const qint64 total = qint64(milliseconds);
     const QDate date = QDate::fromJulianDay(total / kMillisecondsPerDay + kJulianDayOfDayZero);
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(total % kMillisecondsPerDay)));
@@ -94,9 +102,50 @@ QStringList Table::tableNames(const QString& folder)
     return names;
 }
 
+namespace {
+// pxlib trusts a table's header: a file cut short of the blocks its header declares, or a
+// chain of data blocks that runs in a circle, can keep it reading for ever. Such a file is
+// refused before pxlib sees it, as is a password-protected one, whose blocks cannot be
+// checked before they are decrypted.
+void checkBlocks(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // pxlib tells why
+    const auto refused = [&filePath](const char* why) {
+        return Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filePath), QLatin1String(why)).toStdString());
+    };
+    const QByteArray head = file.read(0x60);
+    if (head.size() < 0x60)
+        throw refused("the table is damaged or cut short");
+    const auto word = [&head](int at) { return qint64(qFromLittleEndian<quint16>(head.constData() + at)); };
+    // The second password field is in the headers of version 4 and later only.
+    const quint32 encryption = qFromLittleEndian<quint32>(head.constData() + 0x25);
+    const bool laterVersion = quint8(head[0x39]) >= 5;
+    if ((encryption != 0 && encryption != 0xff00ff00) || (laterVersion && qFromLittleEndian<quint32>(head.constData() + 0x5c) != 0))
+        throw refused("the table is password-protected (remove the password in Paradox first)");
+    const qint64 headerSize = word(0x02);
+    const qint64 blockSize = qint64(quint8(head[0x05])) * 1024;
+    const qint64 fileBlocks = word(0x0C);
+    if (blockSize < 1024 || blockSize > 32 * 1024 || file.size() < headerSize + fileBlocks * blockSize)
+        throw refused("the table is damaged or cut short");
+    QSet<qint64> seen;
+    for (qint64 block = word(0x0E); block != 0;) {
+        if (block > fileBlocks || seen.contains(block) || !file.seek(headerSize + (block - 1) * blockSize))
+            throw refused("the table is damaged or cut short");
+        seen.insert(block);
+        const QByteArray next = file.read(2);
+        if (next.size() < 2)
+            throw refused("the table is damaged or cut short");
+        block = qFromLittleEndian<quint16>(next.constData());
+    }
+}
+} // namespace
+
 Table::Table(const QString& filePath)
     : m_document(std::make_unique<Document>())
 {
+    checkBlocks(filePath);
     Document& d = *m_document;
     d.doc = PX_new3(&Document::onError, nullptr, nullptr, nullptr, &d);
     if (!d.doc)

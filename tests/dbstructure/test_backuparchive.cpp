@@ -116,6 +116,18 @@ TEST_P(Backups, EveryRowComesBackIntoAFolderAndIntoTheOriginalLocation)
     EXPECT_EQ(contents(*restored), before);
 }
 
+TEST(BackupManifests, RowCountsAreWholeNumbersOfRows)
+{
+    const auto manifest = [](const char* rows) {
+        return QByteArray(R"({"format":"wingledger-backup","version":1,"revision":19,"tables":[)"
+                          R"({"name":"PILOTS","file":"PILOTS.wgt","sha256":"","rows":)")
+            + rows + "}]}";
+    };
+    EXPECT_EQ(BackupManifest::fromJson(manifest("3000")).tables.value(0).rows, 3000);
+    for (const char* rows : {"1e300", "-1", "2.5", "\"3\"", "null"})
+        EXPECT_THROW(BackupManifest::fromJson(manifest(rows)), db::RuleError) << rows;
+}
+
 TEST_P(Backups, DamagedForeignAndNewerArchivesAreRefusedAndTheDataStays)
 {
     BackupArchive::Write(db(), CurrentDBRevision, archive);

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <limits>
 
 using namespace wg;
 using paradox::FieldKind;
@@ -95,6 +96,25 @@ TEST_P(LegacyImportTest, ATableArrivesWithItsFieldsRowsPrimaryTagAndAutoIncremen
     EXPECT_EQ(pilots.field(QStringLiteral("Pilot_No"))->asInteger(), 21);
 }
 
+TEST_P(LegacyImportTest, ADamagedTimestampArrivesAsNoValue)
+{
+    QList<QVariantList> rows = pilotRows(4);
+    rows[0].last() = 1e300;
+    rows[1].last() = -5.0;
+    rows[2].last() = std::numeric_limits<double>::quiet_NaN();
+    test::WriteParadoxTable(sourceFile("Pilots.DB"), kPilotColumns, rows, 1);
+
+    ASSERT_TRUE(LegacyImport::importTable(db(), source, QStringLiteral("Pilots"), log())) << lines.join('\n').toStdString();
+    db::Table pilots(&db(), QStringLiteral("PILOTS"));
+    pilots.open();
+    ASSERT_EQ(pilots.recordCount(), 4);
+    for (int i = 0; i < 3; ++i, pilots.next()) {
+        EXPECT_TRUE(pilots.field(QStringLiteral("Logged"))->isNull()) << i;
+        EXPECT_EQ(pilots.field(QStringLiteral("Last_Name"))->asString(), QStringLiteral("O'Brien %1").arg(i));
+    }
+    EXPECT_EQ(pilots.field(QStringLiteral("Logged"))->value().toDateTime(), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+}
+
 TEST_P(LegacyImportTest, AFolderGoesOnPastAnUnreadableTableAndReplacesOlderTablesOfTheName)
 {
     test::WriteParadoxTable(sourceFile("Pilots.DB"), kPilotColumns, pilotRows(2), 1);
@@ -141,11 +161,40 @@ TEST_P(LegacyImportTest, ATableThatCannotBeReadToTheEndLeavesTheOldTableAsItWas)
     db().run(QStringLiteral("INSERT INTO \"PILOTS\" (\"KEPT\") VALUES (7)"));
 
     EXPECT_FALSE(LegacyImport::importTable(db(), source, QStringLiteral("Pilots"), log()));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Table: Pilots Error importing data."))) << lines.join('\n').toStdString();
+    // Refused before a row is read: the header declares blocks the file no longer holds.
+    EXPECT_TRUE(lines.contains(QStringLiteral("...Error opening source table"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Pilots.DB: the table is damaged or cut short"))) << lines.join('\n').toStdString();
     const QList<db::FieldDef> fields = db::schema::tableFields(db(), QStringLiteral("PILOTS"));
     ASSERT_EQ(fields.size(), 1);
     EXPECT_EQ(fields[0].name, QStringLiteral("Kept"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT \"KEPT\" FROM \"PILOTS\"")).toInt(), 7);
+}
+
+TEST_P(LegacyImportTest, DamagedOrProtectedHeadersAreRefusedBeforeTheTableIsRead)
+{
+    struct Case {
+        const char* name;
+        qint64 at; // a byte of the file, set to the value
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"BlockChainInACircle", 2048, QByteArray("\x01\x00", 2), "the table is damaged or cut short"},
+        {"BlocksBeyondTheFile", 0x0C, QByteArray("\x09\x00", 2), "the table is damaged or cut short"},
+        {"PasswordProtected", 0x25, QByteArray("\x78\x56\x34\x12", 4), "the table is password-protected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        test::WriteParadoxTable(sourceFile("Pilots.DB"), kPilotColumns, pilotRows(3), 1);
+        QFile file(sourceFile("Pilots.DB"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(c.at));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_FALSE(LegacyImport::importTable(db(), source, QStringLiteral("Pilots"), log()));
+        EXPECT_TRUE(lines.last().contains(QLatin1String(c.reason))) << lines.join('\n').toStdString();
+    }
 }
 
 WG_BOTH_BACKENDS(LegacyImportTest);

@@ -10,6 +10,7 @@
 #include "flights/flightclose.h"
 #include "platform/cli/consoledialogs.h"
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "platform/db/table.h"
 #include "platform/os/folders.h"
 #include "programs/composition/subsystemrules.h"
@@ -73,6 +74,22 @@ private:
         return false;
     }
 
+    // Posts the edit; false, with the refusal said and the edit dropped, when the data stayed
+    // busy with another workstation's writing (one local folder) past the engine's wait.
+    static bool post(db::Table& t, const QString& key)
+    {
+        try {
+            t.post();
+            return true;
+        } catch (const db::DbError& e) {
+            if (e.code() != db::ErrorCode::RecordLocked)
+                throw;
+            t.cancel();
+            say(QStringLiteral("busy %1 %2").arg(t.tableName(), key));
+            return false;
+        }
+    }
+
     // Read, add one, write: what a lost update would show.
     void count(db::Table& t, QLatin1StringView keyField, const QString& key, QLatin1StringView counter, int holdMs)
     {
@@ -80,8 +97,8 @@ private:
             return;
         t.field(counter)->setValue(t.field(counter)->asFloat() + 1);
         QThread::msleep(holdMs);
-        t.post();
-        say(QStringLiteral("counted %1 %2").arg(counter, key));
+        if (post(t, key))
+            say(QStringLiteral("counted %1 %2").arg(counter, key));
     }
 
     void remark(const QString& flightNo, const QString& token)
@@ -97,8 +114,8 @@ private:
         }
         db::Field* remarks = flight.field(FLIGHT::Remarks);
         remarks->setValue(remarks->asString() + token + QLatin1Char(';'));
-        flight.post();
-        say(QStringLiteral("remarked %1 %2").arg(flightNo, token));
+        if (post(flight, flightNo))
+            say(QStringLiteral("remarked %1 %2").arg(flightNo, token));
     }
 
     void closeOrReopen(const QString& flightNo)

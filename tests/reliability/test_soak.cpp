@@ -51,10 +51,10 @@ TEST_P(Soak, WorkstationsEditingTheSameRecordsLoseNothing)
 
     QMap<QString, int> counted; // "Oper_Cost A1" and the like: edits reported done
     QMap<QString, QStringList> remarked;
-    int refusals = 0, messages = 0, closes = 0, reopens = 0, failedCloses = 0, made = 0;
+    int refusals = 0, messages = 0, busy = 0, closes = 0, reopens = 0, failedCloses = 0, made = 0;
     for (auto& process : running) {
         const ProgramRun::Result r = ProgramRun::finish(*process, {}, 30 * 60 * 1000);
-        EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.errorText().toStdString();
+        EXPECT_EQ(r.status, 0) << r.errorText().toStdString(); // its error lines are told below
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("done"));
         for (const QString& line : lines) {
@@ -71,6 +71,8 @@ TEST_P(Soak, WorkstationsEditingTheSameRecordsLoseNothing)
                 const int waited = words[3].toInt();
                 EXPECT_GE(waited, 1900) << line.toStdString();
                 EXPECT_LT(waited, 6000) << line.toStdString();
+            } else if (what == QLatin1String("busy")) {
+                ++busy;
             } else if (what == QLatin1String("closed")) {
                 ++closes;
             } else if (what == QLatin1String("reopened")) {
@@ -116,7 +118,8 @@ TEST_P(Soak, WorkstationsEditingTheSameRecordsLoseNothing)
     EXPECT_GT(reopens, 0);
     std::cout << "[ figures  ] soak on " << workers << " workstations: " << made << " edits kept of " << edits
               << " tried, " << closes << " closes, " << reopens << " reopens, " << failedCloses
-              << " closes or reopens refused, " << refusals << " lock refusals told\n";
+              << " closes or reopens refused, " << refusals << " lock refusals told, " << busy
+              << " posts refused while the data was busy\n";
 }
 
 WG_BOTH_BACKENDS(Soak);

@@ -70,6 +70,10 @@ void WriteParadoxTable(const QString& path, const QList<ParadoxColumn>& columns,
             case paradox::FieldKind::Date: values[i]->value.lval = long(v.toDate().toJulianDay() - kJulianDayOfDayZero); break;
             case paradox::FieldKind::Time: values[i]->value.lval = v.toTime().msecsSinceStartOfDay(); break;
             case paradox::FieldKind::Timestamp: {
+                if (v.typeId() == QMetaType::Double) { // a stored number as it is, damaged or not
+                    values[i]->value.dval = v.toDouble();
+                    break;
+                }
                 const QDateTime t = v.toDateTime();
                 values[i]->value.dval = double(t.date().toJulianDay() - kJulianDayOfDayZero) * 86400000.0
                     + t.time().msecsSinceStartOfDay();

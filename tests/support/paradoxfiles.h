@@ -7,7 +7,8 @@
 namespace wg::test {
 
 // Writes a small Paradox table (NAME.DB) for the import tests: its fields, its rows
-// (null, integers, doubles, texts, dates, times, booleans) and the leading key fields.
+// (null, integers, doubles, texts, dates, times, booleans; a double given for a timestamp is
+// stored as it is) and the leading key fields.
 struct ParadoxColumn {
     const char* name;
     paradox::FieldKind kind;
