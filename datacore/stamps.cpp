@@ -1,6 +1,7 @@
 #include "stamps.h"
 
 #include "lockretry.h"
+#include "platform/db/dberror.h"
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
 
@@ -22,7 +23,15 @@ void UpdateCurSync(db::Table& curSync)
         return;
     }
     curSync.field(tbl::CURSYNC::Last_PilotLog_Update)->setValue(os::Clock::nowUtc());
-    curSync.post();
+    try {
+        curSync.post();
+    } catch (const db::DbError& e) {
+        // Data busy with another workstation's writing past the engine's wait is left alone
+        // like a lock: the stamp is a hint, and the posting it follows is stored already.
+        if (e.code() != db::ErrorCode::RecordLocked)
+            throw;
+        curSync.cancel();
+    }
 }
 
 } // namespace wg

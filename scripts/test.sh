@@ -19,4 +19,6 @@ echo "test: PostgreSQL at $WG_TEST_PG_URI"
 
 rc=0
 ctest --test-dir build --output-on-failure -j2 --timeout 600 || rc=$?
+# The short form of the fuzzing: every reader of outside input for a little while, clang-built.
+scripts/fuzz.sh --seconds "${WG_FUZZ_SECONDS:-15}" || rc=1
 exit "$rc"

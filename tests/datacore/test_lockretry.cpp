@@ -135,6 +135,16 @@ TEST_P(LockRetry, StampsAndChangeMarker)
     EXPECT_EQ(sync.field(QStringLiteral("Last_PilotLog_Update"))->asDateTime(), now.addSecs(60));
     EXPECT_TRUE(dialogs.texts().isEmpty());
     elsewhere.cancel();
+
+    // The data busy with another workstation's writing past the engine's wait: the same.
+    const quint64 busy = sync.events.beforePost.add(db::EventPhase::Window, [](Table&) {
+        throw DbError(ErrorCode::RecordLocked, QStringLiteral("database is locked"));
+    });
+    EXPECT_NO_THROW(UpdateCurSync(sync));
+    sync.events.beforePost.remove(busy);
+    EXPECT_EQ(sync.state(), Table::State::Browse);
+    sync.refresh();
+    EXPECT_EQ(sync.field(QStringLiteral("Last_PilotLog_Update"))->asDateTime(), now.addSecs(60));
 }
 
 WG_BOTH_BACKENDS(LockRetry);
