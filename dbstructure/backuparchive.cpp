@@ -151,6 +151,11 @@ BackupManifest BackupArchive::Write(db::Connection& data, int revision, const QS
     manifest.revision = revision;
     manifest.created = QDateTime::currentDateTimeUtc();
     const QStringList tables = db::schema::tableNames(data);
+    // A table a restore would refuse by its name (brought in from an old file name) refuses
+    // the backup now, not when it is needed.
+    for (const QString& table : tables)
+        if (!plainEntry(db::tablefile::fileName(table)))
+            throw db::RuleError(tr("The table %1 has a name a backup cannot hold; nothing was backed up.").arg(table));
     QStringList files;
     const auto exportAll = [&](db::Connection& source) {
         int done = 0;

@@ -2,25 +2,33 @@
 # Builds the fuzz targets with clang's libFuzzer into build-fuzz/ (configured the first time;
 # extra configure arguments: WG_CMAKE_ARGS) and runs each for a while on a scratch copy of its
 # seeds and of the crashes found so far, so that the repository's corpus does not grow.
-#   scripts/fuzz.sh [--seconds N] [target ...]     (default 30 seconds, every target)
+#   scripts/fuzz.sh [--seconds N] [--seed N] [target ...]   (default 30 seconds, every target)
+# A seed repeats a run's inputs (the same run finds the same crash); without one each run differs.
 # A crash leaves its input under build-fuzz/findings/<target>/; copied into fuzz/crashes/<target>/
 # it is replayed by the normal tests from then on. The summary goes to build-fuzz/fuzz-summary.txt.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 seconds=30
+seed=0
 targets=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --seconds) seconds="${2:-}"; shift 2 || shift ;;
     --seconds=*) seconds="${1#*=}"; shift ;;
-    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    --seed) seed="${2:-}"; shift 2 || shift ;;
+    --seed=*) seed="${1#*=}"; shift ;;
+    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
     -*) echo "fuzz: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
 if [[ ! "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   echo "fuzz: --seconds takes a whole number of seconds" >&2
+  exit 2
+fi
+if [[ ! "$seed" =~ ^[0-9]+$ ]]; then
+  echo "fuzz: --seed takes a whole number" >&2
   exit 2
 fi
 if [[ ${#targets[@]} -eq 0 ]]; then
@@ -70,7 +78,7 @@ for name in "${targets[@]}"; do
   echo "fuzz: $name for ${seconds}s (log $log)"
   rc=0
   "build-fuzz/fuzz/fuzz_$name" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || rc=$?
+    -print_final_stats=1 -seed="$seed" -artifact_prefix="$findings/" >"$log" 2>&1 || rc=$?
 
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   [[ -n "$runs" ]] || runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n 1)

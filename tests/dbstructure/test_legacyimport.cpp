@@ -170,6 +170,13 @@ TEST_P(LegacyImportTest, ATableThatCannotBeReadToTheEndLeavesTheOldTableAsItWas)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT \"KEPT\" FROM \"PILOTS\"")).toInt(), 7);
 }
 
+TEST_P(LegacyImportTest, AnEmptyTableArrivesEmpty)
+{
+    test::WriteParadoxTable(sourceFile("Pilots.DB"), kPilotColumns, {}, 1);
+    EXPECT_TRUE(LegacyImport::importTable(db(), source, QStringLiteral("Pilots"), log())) << lines.join('\n').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"PILOTS\"")).toInt(), 0);
+}
+
 TEST_P(LegacyImportTest, DamagedOrProtectedHeadersAreRefusedBeforeTheTableIsRead)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <memory>
@@ -22,17 +23,24 @@ public:
         QString errorText() const { return errors.join(QLatin1Char('|')); }
     };
 
-    std::unique_ptr<QProcess> start(const QStringList& args) const
+    // With an output file prefix, standard output and error go to PREFIX.out and PREFIX.err:
+    // a program with much to say never waits for its reader.
+    std::unique_ptr<QProcess> start(const QStringList& args, const QString& outputPrefix = {}) const
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
         process->setProcessEnvironment(env);
+        if (!outputPrefix.isEmpty()) {
+            process->setStandardOutputFile(outputPrefix + QStringLiteral(".out"));
+            process->setStandardErrorFile(outputPrefix + QStringLiteral(".err"));
+        }
         process->start(m_program, args);
         return process;
     }
 
-    static Result finish(QProcess& process, const QByteArray& input = {}, int timeoutMs = 300000)
+    static Result finish(QProcess& process, const QByteArray& input = {}, int timeoutMs = 300000,
+                         const QString& outputPrefix = {})
     {
         if (!input.isEmpty())
             process.write(input);
@@ -42,8 +50,16 @@ public:
             process.kill();
         process.waitForFinished();
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.errors = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const auto output = [&](QProcess::ProcessChannel channel, const char* suffix) {
+            if (outputPrefix.isEmpty()) {
+                process.setReadChannel(channel);
+                return QString::fromUtf8(process.readAll());
+            }
+            QFile file(outputPrefix + QLatin1String(suffix));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        result.out = output(QProcess::StandardOutput, ".out");
+        result.errors = output(QProcess::StandardError, ".err").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return result;
     }
 

@@ -602,8 +602,10 @@ TEST_P(Injection, TableNamesFromOldFileNamesStayNamesInTheBackup)
                                             [&stored](const BackupManifest::Table& t) { return t.name == stored; });
             ASSERT_TRUE(entry != manifest.tables.cend());
             EXPECT_EQ(entry->rows, 3) << "the backup counted something else than the table";
-        } catch (const db::RuleError&) {
-            // Refusing such a name with a reason is as good as keeping it.
+        } catch (const db::RuleError& e) {
+            // A name a restore would refuse refuses the backup at once, with its reason.
+            EXPECT_TRUE(e.message().contains(QStringLiteral("has a name a backup cannot hold"))) << e.message().toStdString();
+            EXPECT_FALSE(QFile::exists(archive));
         } catch (const db::DbError& e) {
             ADD_FAILURE() << "the table name became part of a statement: " << e.what();
         }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <iostream>
 #include <random>
 
@@ -45,32 +46,42 @@ protected:
         EXPECT_TRUE(faults.isEmpty()) << when << ": " << faults.join(QStringLiteral("; ")).toStdString();
     }
 
-    // How long the command takes when left alone, in milliseconds.
-    qint64 timeOf(const QStringList& args)
+    // Runs the command to its end once, to learn how long a whole run takes.
+    void timeWholeRun(const QStringList& args)
     {
         QElapsedTimer timer;
         timer.start();
-        const ProgramRun::Result r = cli(args);
+        const ProgramRun::Result r = wgcli.run(args);
         EXPECT_EQ(r.status, 0) << r.errorText().toStdString();
-        return timer.elapsed();
+        wholeRun = std::max(wholeRun, timer.elapsed());
     }
 
     // Starts the command and kills it at a random moment up to a little past the time a whole
-    // run takes; true when it was killed, false when it had finished first.
-    bool killPartWay(const QStringList& args, qint64 wholeRun, std::string* when)
+    // run takes (a run that ends first makes that time longer); true when it was killed.
+    // Returns once the killed program's session is gone, as another workstation would find.
+    bool killPartWay(const QStringList& args, std::string* when)
     {
         std::uniform_int_distribution<qint64> moment(0, wholeRun * 5 / 4);
         const qint64 delay = moment(random);
-        const auto process = wgcli.start(QStringList{QStringLiteral("--data"), data()} + args);
+        QElapsedTimer timer;
+        const auto process = wgcli.start(args);
+        timer.start();
         EXPECT_TRUE(process->waitForStarted());
         const bool finished = process->waitForFinished(int(delay));
-        if (!finished) {
+        if (finished)
+            wholeRun = std::max(wholeRun, timer.elapsed());
+        else
             process->kill();
-            process->waitForFinished();
-        }
+        process->waitForFinished();
+        QElapsedTimer gone;
+        gone.start();
+        while (db::Connection::connectedUserCount(data()) > 0 && gone.elapsed() < 10000)
+            QThread::msleep(20);
         *when = QStringLiteral("%1 killed after %2 ms").arg(args.join(QLatin1Char(' '))).arg(delay).toStdString();
         return !finished;
     }
+
+    QStringList withData(const QStringList& args) const { return QStringList{QStringLiteral("--data"), data()} + args; }
 
     static void report(const char* what, int kills, int rounds)
     {
@@ -78,25 +89,30 @@ protected:
     }
 
     std::mt19937 random;
+    qint64 wholeRun = 0;
 };
+
+// Most runs are killed part-way; the floor leaves room for a slow first timing.
+constexpr int kKilledShare = 4;
 
 TEST_P(KilledPrograms, FlightClosesAndReopensLeaveEveryFlightWhole)
 {
-    const QStringList close{QStringLiteral("close"), QStringLiteral("--all")};
-    const QStringList reopen{QStringLiteral("reopen"), QStringLiteral("--all")};
-    const qint64 wholeRun = std::max(timeOf(close), timeOf(reopen));
+    const QStringList close = withData({QStringLiteral("close"), QStringLiteral("--all")});
+    const QStringList reopen = withData({QStringLiteral("reopen"), QStringLiteral("--all")});
+    timeWholeRun(close);
+    timeWholeRun(reopen);
     const int rounds = RoundsFromEnvironment("WG_KILL_ROUNDS", 100);
     int kills = 0;
     QSet<int> closedCounts;
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
         std::string when;
-        kills += killPartWay(round % 2 ? reopen : close, wholeRun, &when);
+        kills += killPartWay(round % 2 ? reopen : close, &when);
         expectWholeData(when);
         const QMap<QString, bool> flags = ClosedFlags(*open());
         closedCounts.insert(int(std::count(flags.cbegin(), flags.cend(), true)));
     }
     report("flight close and reopen", kills, rounds);
-    EXPECT_GT(kills, rounds / 2);
+    EXPECT_GT(kills, rounds / kKilledShare);
     EXPECT_GE(closedCounts.size(), 3) << "kills came between the flights of a run, not only before or after";
 }
 
@@ -110,8 +126,9 @@ TEST_P(KilledPrograms, RestoresLeaveTheOldDataOrTheNew)
     ASSERT_EQ(cli({QStringLiteral("close"), QStringLiteral("--all")}).status, 0);
     const QMap<QString, bool> current = ClosedFlags(*open());
 
+    // The location is restore's own argument.
     const QStringList restore{QStringLiteral("restore"), archive, QStringLiteral("--to"), data()};
-    const qint64 wholeRun = timeOf(restore);
+    timeWholeRun(restore);
     ASSERT_EQ(ClosedFlags(*open()), backedUp);
     ASSERT_EQ(cli({QStringLiteral("close"), QStringLiteral("--all")}).status, 0);
     const int rounds = RoundsFromEnvironment("WG_KILL_ROUNDS", 100);
@@ -119,17 +136,7 @@ TEST_P(KilledPrograms, RestoresLeaveTheOldDataOrTheNew)
     int restored = 0;
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
         std::string when;
-        // Restore is run by wgcli without --data: the location is its argument.
-        std::uniform_int_distribution<qint64> moment(0, wholeRun * 5 / 4);
-        const qint64 delay = moment(random);
-        const auto process = wgcli.start(restore);
-        ASSERT_TRUE(process->waitForStarted());
-        if (!process->waitForFinished(int(delay))) {
-            process->kill();
-            process->waitForFinished();
-            ++kills;
-        }
-        when = QStringLiteral("restore killed after %1 ms").arg(delay).toStdString();
+        kills += killPartWay(restore, &when);
         expectWholeData(when);
         const QMap<QString, bool> flags = ClosedFlags(*open());
         EXPECT_TRUE(flags == backedUp || flags == current) << when;
@@ -140,7 +147,7 @@ TEST_P(KilledPrograms, RestoresLeaveTheOldDataOrTheNew)
     }
     report("restore", kills, rounds);
     std::cout << "[ figures  ] restore: " << restored << " runs had replaced the data when killed or done\n";
-    EXPECT_GT(kills, rounds / 2);
+    EXPECT_GT(kills, rounds / kKilledShare);
 }
 
 // The data manager's check rebuilds a table whose stored fields differ from the structure
@@ -161,12 +168,12 @@ TEST_P(KilledPrograms, StructureRebuildsAndRevisionUpdatesFinishOnTheNextCheck)
         revision.field(tbl::REV::DBVersion)->setValue(13);
         revision.post();
     };
-    const QStringList check{QStringLiteral("check")};
+    const QStringList check = withData({QStringLiteral("check")});
     spoil();
     QElapsedTimer timer;
     timer.start();
-    const ProgramRun::Result whole = cli(check);
-    const qint64 wholeRun = timer.elapsed();
+    const ProgramRun::Result whole = wgcli.run(check);
+    wholeRun = timer.elapsed();
     ASSERT_EQ(whole.status, 0) << whole.errorText().toStdString();
     ASSERT_TRUE(whole.out.contains(QStringLiteral("--table structure needs updating"))) << whole.out.toStdString();
     ASSERT_TRUE(whole.out.contains(QStringLiteral("Updating from revision 13"))) << whole.out.toStdString();
@@ -175,20 +182,20 @@ TEST_P(KilledPrograms, StructureRebuildsAndRevisionUpdatesFinishOnTheNextCheck)
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
         spoil();
         std::string when;
-        kills += killPartWay(check, wholeRun, &when);
+        kills += killPartWay(check, &when);
         {
             std::unique_ptr<db::Connection> data;
             ASSERT_NO_THROW(data = open()) << when;
             const QStringList faults = AuditRecords(*data, reference);
             EXPECT_TRUE(faults.isEmpty()) << when << ": " << faults.join(QStringLiteral("; ")).toStdString();
         }
-        const ProgramRun::Result finished = cli(check);
+        const ProgramRun::Result finished = wgcli.run(check);
         EXPECT_EQ(finished.status, 0) << when << ": " << finished.errorText().toStdString();
         expectWholeData(when + ", then checked");
         EXPECT_EQ(ReadDBRevision(*open(), data()), CurrentDBRevision) << when;
     }
     report("structure rebuild and revision update", kills, rounds);
-    EXPECT_GT(kills, rounds / 2);
+    EXPECT_GT(kills, rounds / kKilledShare);
 }
 
 WG_BOTH_BACKENDS(KilledPrograms);

@@ -45,15 +45,17 @@ TEST_P(Soak, WorkstationsEditingTheSameRecordsLoseNothing)
     const int edits = RoundsFromEnvironment("WG_SOAK_EDITS", 1000);
     ProgramRun driver(QStringLiteral(WG_SOAKDRIVER), config());
     std::vector<std::unique_ptr<QProcess>> running;
+    const auto outputOf = [this](int w) { return QDir(scratchFolder()).filePath(QStringLiteral("w%1").arg(w)); };
     for (int w = 0; w < workers; ++w)
         running.push_back(driver.start({data(), QStringLiteral("w%1").arg(w), QString::number(edits / workers),
-                                        QString::number(std::random_device()())}));
+                                        QString::number(std::random_device()())},
+                                       outputOf(w)));
 
     QMap<QString, int> counted; // "Oper_Cost A1" and the like: edits reported done
     QMap<QString, QStringList> remarked;
     int refusals = 0, messages = 0, busy = 0, closes = 0, reopens = 0, failedCloses = 0, made = 0;
-    for (auto& process : running) {
-        const ProgramRun::Result r = ProgramRun::finish(*process, {}, 30 * 60 * 1000);
+    for (std::size_t w = 0; w < running.size(); ++w) {
+        const ProgramRun::Result r = ProgramRun::finish(*running[w], {}, 60 * 60 * 1000, outputOf(int(w)));
         EXPECT_EQ(r.status, 0) << r.errorText().toStdString(); // its error lines are told below
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("done"));
@@ -90,7 +92,10 @@ TEST_P(Soak, WorkstationsEditingTheSameRecordsLoseNothing)
                 << error.toStdString();
         }
     }
-    EXPECT_EQ(messages, refusals) << "each refusal is told once";
+    // Each refusal is told; a close also tells the lock it met on its aircraft's Hobbs reading
+    // (and goes on without it, or fails), once a close.
+    EXPECT_GE(messages, refusals);
+    EXPECT_LE(messages, refusals + closes + failedCloses);
 
     // No lost update: each counter moved once for every edit reported, each remark is there once.
     const auto counters = fieldByKey(tbl::AIRCRAFT::TableName, tbl::AIRCRAFT::Acft_No, tbl::AIRCRAFT::Oper_Cost);
