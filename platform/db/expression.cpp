@@ -281,8 +281,29 @@ private:
             fail(text, QStringLiteral("A condition is expected"));
     }
 
+    // Nesting deeper than any filter a person writes is refused before it uses up the stack.
+    static constexpr int kMaxNesting = 200;
+    class Nesting {
+    public:
+        explicit Nesting(Parser& parser)
+            : m_parser(parser)
+        {
+            if (++m_parser.m_depth > kMaxNesting) {
+                --m_parser.m_depth;
+                fail(m_parser.m_text, QStringLiteral("Expression nested too deeply"));
+            }
+        }
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
+
     Node parseOr()
     {
+        const Nesting nesting(*this);
         Node left = parseAnd();
         while (isWord(peek(), "OR")) {
             take();
@@ -317,6 +338,7 @@ private:
 
     Node parseNot()
     {
+        const Nesting nesting(*this);
         if (isWord(peek(), "NOT") || (peek().type == Tok::Op && peek().text == QLatin1String("!"))) {
             take();
             Node inner = parseNot();
@@ -437,6 +459,7 @@ private:
 
     Node parseUnary()
     {
+        const Nesting nesting(*this);
         if (peek().type == Tok::Op && peek().text == QLatin1String("-")) {
             take();
             Node inner = parseUnary();
@@ -564,6 +587,7 @@ private:
     const QList<FieldDef>& m_fields;
     QString m_dateFormat;
     bool m_inline;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -135,6 +135,22 @@ TEST_P(Filters, BadExpressionsAreRefusedWithTheReason)
     }
     EXPECT_EQ(matching(QStringLiteral("Leg >= 1")).size(), 4) << "the table survived every attempt";
 
+    // Nesting a person writes is read; nesting only a machine writes is refused, not followed
+    // until the stack runs out.
+    EXPECT_EQ(matching(QString(20, QLatin1Char('(')) + QStringLiteral("Leg >= 1") + QString(20, QLatin1Char(')'))).size(), 4);
+    for (const QString& deep : {QString(5000, QLatin1Char('(')) + QStringLiteral("Leg = 1") + QString(5000, QLatin1Char(')')),
+                                QStringLiteral("NOT ").repeated(5000) + QStringLiteral("Leg = 1"),
+                                QStringLiteral("Leg = ") + QStringLiteral("- ").repeated(5000) + QStringLiteral("1")}) {
+        try {
+            matching(deep);
+            ADD_FAILURE() << "accepted nesting " << deep.left(12).toStdString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::BadExpression);
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Expression nested too deeply")))
+                << deep.left(12).toStdString();
+        }
+    }
+
     // On an open table a refused filter leaves the view as it was.
     Table legs(&db(), QStringLiteral("FLTLEG"));
     legs.setFilter(QStringLiteral("Leg = 1"));
