@@ -121,6 +121,16 @@ QString resolveDefaultLocation(const QString& folder)
 
 void SetStructureProgressHook(StructureProgressHook hook) { progressHook() = std::move(hook); }
 
+namespace {
+QList<StructureBuiltHook>& builtHooks()
+{
+    static QList<StructureBuiltHook> hooks;
+    return hooks;
+}
+} // namespace
+
+void AddStructureBuiltHook(StructureBuiltHook hook) { builtHooks().append(std::move(hook)); }
+
 bool VerifyDatabaseStructure(const QString& alias, const QString& structureFile, bool changesAllowed,
                              db::Connection* connection)
 {
@@ -145,6 +155,9 @@ bool VerifyDatabaseStructure(const QString& alias, const QString& structureFile,
     for (const StructureTable& block : structure.tables)
         if (!verifyTable(*c, block, backupFolder, changesAllowed))
             return false;
+    if (changesAllowed)
+        for (const StructureBuiltHook& hook : builtHooks())
+            hook(*c);
     return true;
 }
 

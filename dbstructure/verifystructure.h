@@ -16,6 +16,11 @@ namespace wg {
 using StructureProgressHook = std::function<void(const QString&)>;
 void SetStructureProgressHook(StructureProgressHook hook);
 
+// Told after every table of a location was brought in line (changes allowed): the place
+// for what other subsystems keep beside the tables, such as server grants.
+using StructureBuiltHook = std::function<void(db::Connection&)>;
+void AddStructureBuiltHook(StructureBuiltHook hook);
+
 // Brings the tables of the alias's location in line with the structure file: missing
 // tables are created with their tags, tables whose fields differ are rebuilt keeping
 // their records (the old table saved in the backup folder first), differing tags are

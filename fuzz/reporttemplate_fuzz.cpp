@@ -6,6 +6,7 @@
 #include "datacore/options.h"
 #include "platform/db/dberror.h"
 #include "reports/customquery.h"
+#include "reports/reportsqlcheck.h"
 #include "reports/templatexml.h"
 
 #include <exception>
@@ -38,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::finding(QStringLiteral("a template read and saved is refused: %1").arg(e.message()));
     }
     try {
+        // The dictionary's tables as the program folder holds them, without the folder.
+        static const ReportSqlCheck check({QStringLiteral("PILOTS"), QStringLiteral("PILOTLOG"), QStringLiteral("AIRCRAFT"),
+                                           QStringLiteral("FLIGHT"), QStringLiteral("FLTLEG")});
         const CustomQueryText query = CustomQuery::Build(report.query);
-        CustomQuery::RequireSelect(query.sql, !query.params.isEmpty());
+        check.require(query.sql, query.params.size());
     } catch (const std::exception&) {
         // a search value that does not read, or typed SQL that is not one SELECT
     }

@@ -1,16 +1,19 @@
 #include "customquery.h"
 
+#include "reportquerylimits.h"
 #include "reportrows.h"
-#include "datacore/options.h"
+#include "reportsqlcheck.h"
 #include "datacore/commonroutines.h"
+#include "datacore/options.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dialect.h"
 #include "platform/db/expression.h"
+#include "platform/db/readonlysession.h"
+#include "platform/dialogs/dialogs.h"
 
-#include <QRegularExpression>
-#include <QSqlDriver>
-#include <sqlite3.h>
+#include <chrono>
+#include <future>
 
 namespace wg {
 
@@ -176,171 +179,77 @@ CustomQueryText CustomQuery::Build(const QueryDesign& design)
 
 namespace {
 
-// The text as the engine reads it, for checking: comments and string literals blanked, quoted
-// names unquoted into plain words (a name may hide nothing), and where the statement starts.
-struct ScannedSql {
-    QString words;
-    qsizetype start = -1;
-};
-
-ScannedSql scan(const QString& sql)
+QString readRefusal(const db::ReadError& e, const ReportQueryLimits& limits)
 {
-    ScannedSql out;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        const auto next = [&](qsizetype at) { return at < n ? sql[at] : QChar(); };
-        if (c == QLatin1Char('-') && next(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
-                ++i;
-            out.words += QLatin1Char(' ');
-            continue;
-        }
-        if (c == QLatin1Char('/') && next(i + 1) == QLatin1Char('*')) {
-            const qsizetype close = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = close < 0 ? n : close + 2;
-            out.words += QLatin1Char(' ');
-            continue;
-        }
-        if (out.start < 0 && !c.isSpace())
-            out.start = i;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A doubled quote stands for one inside.
-            QString inside;
-            qsizetype j = i + 1;
-            for (; j < n; ++j) {
-                if (sql[j] == c) {
-                    if (next(j + 1) == c) {
-                        inside += c;
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                inside += sql[j];
-            }
-            out.words += c == QLatin1Char('"') ? QLatin1Char(' ') + inside + QLatin1Char(' ') : QStringLiteral(" ");
-            i = j + 1;
-            continue;
-        }
-        if (c == QLatin1Char('$')) {
-            // A dollar-quoted string: $$...$$ or $tag$...$tag$.
-            static const QRegularExpression tag(QStringLiteral("\\$[A-Za-z_]*\\$"));
-            const QRegularExpressionMatch m = tag.match(sql, i, QRegularExpression::NormalMatch,
-                                                        QRegularExpression::AnchorAtOffsetMatchOption);
-            if (m.hasMatch()) {
-                const qsizetype close = sql.indexOf(m.captured(), i + m.capturedLength());
-                i = close < 0 ? n : close + m.capturedLength();
-                out.words += QLatin1Char(' ');
-                continue;
-            }
-        }
-        out.words += c;
-        ++i;
+    switch (e.kind()) {
+    case db::ReadError::Kind::Refused:
+        return CustomQuery::tr("The data refused the query: a report can only read the tables of the data dictionary.");
+    case db::ReadError::Kind::TimedOut:
+        return CustomQuery::tr("The query ran longer than %1 seconds, the time limit of a report query, and was stopped.")
+            .arg(limits.timeoutSeconds);
+    case db::ReadError::Kind::Cancelled:
+        return CustomQuery::tr("The query was cancelled.");
+    case db::ReadError::Kind::Failed:
+        break;
     }
-    return out;
+    QString reason = e.detail().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return CustomQuery::tr("The query could not run: %1").arg(reason);
+}
+
+// Runs the read on a thread of its own while this one keeps the progress window (and the
+// program) answering; Abort there cancels the query on the engine.
+db::ReadResult readWithProgress(db::ReadOnlySession& session, const QString& sql, const QVariantList& params)
+{
+    auto future = std::async(std::launch::async, [&] { return session.run(sql, params); });
+    if (future.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready)
+        return future.get();
+    dialogs().showWorking(CustomQuery::tr("Custom Report"), CustomQuery::tr("Reading the report's rows..."), false,
+                          Dialogs::Animation::Search, true);
+    bool cancelled = false;
+    while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!cancelled && dialogs().workingCancelled()) {
+            cancelled = true;
+            session.cancel();
+        }
+    }
+    dialogs().hideWorking();
+    return future.get();
 }
 
 } // namespace
 
-QString CustomQuery::RequireSelect(const QString& sql, bool hasValues)
+QString CustomQuery::RequireSelect(const QString& sql, qsizetype values)
 {
-    const ScannedSql scanned = scan(sql);
-    QString words = scanned.words.trimmed();
-    while (words.endsWith(QLatin1Char(';')))
-        words = words.chopped(1).trimmed();
-    static const QRegularExpression reading(QStringLiteral("^(SELECT|WITH)\\s"), QRegularExpression::CaseInsensitiveOption);
-    if (words.contains(QLatin1Char(';')) || !reading.match(words).hasMatch())
-        throw db::RuleError(tr("Only a single SELECT query can be run: a report reads the data and never changes it."));
-    // The users' table holds their password hashes: no report reads it, and no function that
-    // runs SQL made of strings, reads files or reaches other sessions is called.
-    static const QRegularExpression users(QStringLiteral("(^|[^A-Za-z0-9_$])REGS($|[^A-Za-z0-9_$])"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    if (users.match(words).hasMatch())
-        throw db::RuleError(tr("The users' table cannot be read by a report."));
-    static const QRegularExpression unsafe(
-        QStringLiteral("\\b(\\w+_TO_XML\\w*|DBLINK\\w*|PG_READ_\\w+|PG_LS_\\w+|PG_STAT_FILE|PG_FILE_\\w+|LO_\\w+|"
-                       "PG_TERMINATE_BACKEND|PG_CANCEL_BACKEND|SET_CONFIG|PG_RELOAD_CONF|CURRENT_SETTING|PG_SLEEP\\w*|"
-                       "TS_STAT|LOAD_EXTENSION|READFILE|WRITEFILE|EDIT)\\s*\\("),
-        QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch m = unsafe.match(words); m.hasMatch())
-        throw db::RuleError(tr("A report cannot call %1.").arg(m.captured(1)));
-    if (!hasValues && words.contains(QLatin1Char('?')))
-        throw db::RuleError(tr("Typed SQL holds no ? marks: type the values themselves."));
-    // Run from its first word, which is followed by a blank, so that the engine prepares it:
-    // a prepared statement is one statement, whatever else the text holds.
-    QString runnable = sql.mid(scanned.start);
-    const qsizetype keyword = runnable.indexOf(QRegularExpression(QStringLiteral("\\s")));
-    if (keyword > 0)
-        runnable[keyword] = QLatin1Char(' ');
-    return runnable;
+    return ReportSqlCheck::Shipped().require(sql, values);
 }
 
-namespace {
-
-// Reads only, on SQLite: writes switched off, and the users' table out of reach of any
-// statement prepared meanwhile.
-class SqliteReadOnly {
-public:
-    explicit SqliteReadOnly(db::Connection& connection)
-        : m_connection(connection)
-    {
-        const QVariant handle = connection.database().driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_handle = *static_cast<sqlite3* const*>(handle.constData());
-        if (!m_handle)
-            throw db::RuleError(CustomQuery::tr("A report cannot run on this data."));
-        connection.run(QStringLiteral("PRAGMA query_only = ON"));
-        sqlite3_set_authorizer(m_handle, &SqliteReadOnly::authorize, nullptr);
-    }
-    ~SqliteReadOnly()
-    {
-        sqlite3_set_authorizer(m_handle, nullptr, nullptr);
-        // Nothing may leave while an error unwinds; a connection left read-only would refuse
-        // the next write loudly.
-        try {
-            m_connection.run(QStringLiteral("PRAGMA query_only = OFF"));
-        } catch (const std::exception&) {
-        }
-    }
-    SqliteReadOnly(const SqliteReadOnly&) = delete;
-    SqliteReadOnly& operator=(const SqliteReadOnly&) = delete;
-
-private:
-    static int authorize(void*, int action, const char* first, const char*, const char*, const char*)
-    {
-        switch (action) {
-        case SQLITE_SELECT:
-        case SQLITE_FUNCTION:
-        case SQLITE_RECURSIVE:
-            return SQLITE_OK;
-        case SQLITE_READ:
-            return first && qstricmp(first, "REGS") == 0 ? SQLITE_DENY : SQLITE_OK;
-        default:
-            return SQLITE_DENY;
-        }
-    }
-
-    db::Connection& m_connection;
-    sqlite3* m_handle = nullptr;
-};
-
-} // namespace
-
-std::shared_ptr<report::TableRows> CustomQuery::ReadRows(db::Connection& connection, const CustomQueryText& query)
+void CustomQuery::RequireRunnable(const QueryDesign& design)
 {
-    const QString runnable = RequireSelect(query.sql, !query.params.isEmpty());
-    if (connection.backend() == db::Backend::PostgreSQL) {
-        if (connection.inTransaction())
-            throw db::RuleError(tr("A report cannot run while changes are being saved."));
-        db::Transaction transaction(connection);
-        connection.run(QStringLiteral("SET TRANSACTION READ ONLY"));
-        auto rows = QueryRows(connection, runnable, query.params);
-        transaction.rollback();
-        return rows;
+    if (design.sql.trimmed().isEmpty() && design.tables.isEmpty())
+        return; // a template still being designed: nothing to run yet
+    const CustomQueryText query = Build(design);
+    RequireSelect(query.sql, query.params.size());
+}
+
+std::shared_ptr<report::TableRows> CustomQuery::ReadRows(db::Connection& connection, const CustomQueryText& query, bool* truncated)
+{
+    const ReportSqlCheck& check = ReportSqlCheck::Shipped();
+    const QString runnable = check.require(query.sql, query.params.size());
+    const ReportQueryLimits limits = ReportQueryLimits::Load();
+    db::ReadOnlySession session(connection, limits.readLimits(check.readableTables()));
+    db::ReadResult result;
+    try {
+        result = readWithProgress(session, runnable, query.params);
+    } catch (const db::ReadError& e) {
+        throw db::RuleError(readRefusal(e, limits));
     }
-    const SqliteReadOnly readOnly(connection);
-    return QueryRows(connection, runnable, query.params);
+    if (truncated)
+        *truncated = result.truncated;
+    return ReportRows(result.columns, result.rows);
 }
 
 } // namespace wg

@@ -29,14 +29,18 @@ public:
     // SELECT of the columns from the tables and joins, narrowed by the active search fields
     // (their values bound) and ordered; the typed SQL as it is when there is any.
     static CustomQueryText Build(const QueryDesign& design);
-    // The rows, read in a read-only transaction (PostgreSQL) or with writes switched off
-    // (SQLite). Anything but one SELECT is refused before it runs; a write the engine
-    // meets is refused by it.
-    static std::shared_ptr<report::TableRows> ReadRows(db::Connection& connection, const CustomQueryText& query);
-    // Throws db::RuleError unless the text is a single SELECT (or WITH ... SELECT) that
-    // neither names the users' table nor calls a function that could reach beyond reading;
-    // typed SQL (no values) may hold no ? marks. Returns the text to run.
-    static QString RequireSelect(const QString& sql, bool hasValues = false);
+    // The rows, read in a session of their own that can only read, within the time and row
+    // limits of the workstation (the progress window's Abort cancels it). Anything that is
+    // not one SELECT of the dictionary's tables is refused before it runs, and by the engine
+    // should it get that far; every refusal is a db::RuleError a user can read. `truncated`
+    // tells whether the rows stopped at the row limit.
+    static std::shared_ptr<report::TableRows> ReadRows(db::Connection& connection, const CustomQueryText& query,
+                                                       bool* truncated = nullptr);
+    // Throws db::RuleError unless the text is one SELECT (or WITH ... SELECT) that a report
+    // may run (ReportSqlCheck) holding `values` ? marks. Returns the text as engines run it.
+    static QString RequireSelect(const QString& sql, qsizetype values = 0);
+    // The same for what a design builds: how a template that comes from a file is checked.
+    static void RequireRunnable(const QueryDesign& design);
 };
 
 } // namespace wg

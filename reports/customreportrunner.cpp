@@ -146,11 +146,16 @@ std::shared_ptr<report::BandReport> CustomReportRunner::Layout(const CustomTempl
 std::shared_ptr<report::Document> CustomReportRunner::Run(db::Connection& connection, const CustomTemplate& t, const QDate& today,
                                                           const report::BandLayout::PageReady& pageReady)
 {
-    const auto rows = CustomQuery::ReadRows(connection, CustomQuery::Build(t.query));
+    bool truncated = false;
+    const auto rows = CustomQuery::ReadRows(connection, CustomQuery::Build(t.query), &truncated);
     if (rows->size() == 0) {
         ShowWarning(tr("Nothing to print!"));
         return nullptr;
     }
+    if (truncated)
+        ShowWarning(tr("The report holds the first %1 rows only: that is the row limit of a report on this workstation "
+                       "(RowLimit in the [Reports] section of WingLdgr.ini). Narrow the search to see the rest.")
+                        .arg(rows->size()));
     // Typed SQL leaves the search fields out, and so their lines.
     const bool typed = !t.query.sql.trimmed().isEmpty();
     const auto layout = Layout(t, Options(), typed ? QStringList{} : SearchCriteria::FilterLines(t.query.criteria));

@@ -1,5 +1,7 @@
 #include "frmreportexplorer.h"
 
+#include "customquery.h"
+
 #include "customreportrunner.h"
 #include "explorerviews.h"
 #include "dlgautosearch.h"
@@ -511,6 +513,12 @@ void TmyReportExplorerForm::importReport()
     const QByteArray data = file.read(TemplateXml::kMaxBytes + 1);
     m_settings->writeText(kSection, QStringLiteral("ImportDir"), QFileInfo(*path).absolutePath());
     CustomTemplate t = TemplateXml::Read(data);
+    // A template from outside is held to what a report may run before it is kept.
+    try {
+        CustomQuery::RequireRunnable(t.query);
+    } catch (const db::RuleError& e) {
+        throw db::RuleError(tr("The report %1 cannot be imported: %2").arg(QFileInfo(*path).fileName(), e.message()));
+    }
     QString name = QFileInfo(*path).fileName();
     if (name.contains(QLatin1String(".rtm")))
         name.chop(4);

@@ -41,6 +41,19 @@ QVariant reportValue(const QVariant& raw)
 
 } // namespace
 
+std::shared_ptr<report::TableRows> ReportRows(const QStringList& columns, const QList<QVariantList>& rows)
+{
+    auto out = std::make_shared<report::TableRows>(columns);
+    for (const QVariantList& row : rows) {
+        QVariantList values;
+        values.reserve(row.size());
+        for (const QVariant& value : row)
+            values << reportValue(value);
+        out->addRow(std::move(values));
+    }
+    return out;
+}
+
 std::shared_ptr<report::TableRows> QueryRows(db::Connection& connection, const QString& sql, const QVariantList& params)
 {
     QSqlQuery& query = connection.run(db::EngineSql(sql), params);

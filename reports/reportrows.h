@@ -16,6 +16,8 @@ class Connection;
 // dates and date-times on both engines.
 std::shared_ptr<report::TableRows> QueryRows(db::Connection& connection, const QString& sql,
                                              const QVariantList& params = {});
+// Rows read elsewhere (a read-only session), their values made as QueryRows makes them.
+std::shared_ptr<report::TableRows> ReportRows(const QStringList& columns, const QList<QVariantList>& rows);
 
 } // namespace wg
 

@@ -1,5 +1,7 @@
 #include "shippedtemplates.h"
 
+#include "customquery.h"
+
 #include "customreportstore.h"
 #include "templatexml.h"
 #include "platform/db/dberror.h"
@@ -32,7 +34,7 @@ int ShippedTemplates::install(db::Connection& connection, const QString& templat
             throw db::RuleError(tr("The report template %1 cannot be read: %2").arg(info.fileName(), file.errorString()));
         const QByteArray data = file.readAll();
         try {
-            TemplateXml::Read(data);
+            CustomQuery::RequireRunnable(TemplateXml::Read(data).query);
         } catch (const std::exception& e) {
             throw db::RuleError(tr("%1: %2").arg(info.fileName(), QString::fromUtf8(e.what())));
         }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkgconf ccache
-  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql
+  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev pxlib-dev libcurl4-openssl-dev libssl-dev libsodium-dev
   postgresql xvfb xauth imagemagick poppler-utils python3 python3-aiosmtpd fonts-liberation

@@ -1,5 +1,6 @@
 #include "querytext.h"
 
+#include "dberror.h"
 #include "dialect.h"
 
 #include <QSet>
@@ -18,77 +19,64 @@ const QSet<QString>& keywords()
               "BY",     "GROUP",    "HAVING", "ASC",    "DESC",  "BETWEEN", "LIKE",  "CASE",   "WHEN",   "THEN",
               "ELSE",   "END",      "TRUE",   "FALSE",  "UNION", "ALL",   "EXISTS",  "LIMIT",  "OFFSET", "CAST",
               "NULLS",  "FIRST",    "LAST",   "ESCAPE", "INTEGER", "REAL", "TEXT", "VARCHAR", "NUMERIC", "DATE",
-              "TIMESTAMP", "DOUBLE", "PRECISION", "BOOLEAN", "ANY", "SOME"})
+              "TIMESTAMP", "DOUBLE", "PRECISION", "BOOLEAN", "ANY", "SOME", "WITH", "RECURSIVE", "CURRENT_DATE",
+              "CURRENT_TIME", "CURRENT_TIMESTAMP", "EXCEPT", "INTERSECT", "INTERVAL", "OVER", "PARTITION", "FOR",
+              "USING"})
             set.insert(QString::fromLatin1(word));
         return set;
     }();
     return words;
 }
 
-bool startsName(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool continuesName(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+} // namespace
+
+bool IsEngineKeyword(const QString& word) { return keywords().contains(word.toUpper()); }
+
+namespace {
+
+// A common table expression named with its columns, "name(a, b) AS (", is no call.
+bool namesColumns(const QList<SqlToken>& tokens, qsizetype word)
+{
+    int depth = 0;
+    for (qsizetype i = word + 1; i < tokens.size(); ++i) {
+        if (tokens[i].is(SqlToken::Kind::Punct, "("))
+            ++depth;
+        else if (tokens[i].is(SqlToken::Kind::Punct, ")") && --depth == 0)
+            return i + 2 < tokens.size() && tokens[i + 1].is(SqlToken::Kind::Word, "AS") && tokens[i + 2].is(SqlToken::Kind::Punct, "(");
+    }
+    return false;
+}
 
 } // namespace
 
-QString EngineSql(const QString& text)
+QString EngineSql(const QList<SqlToken>& tokens)
 {
     QString out;
-    out.reserve(text.size() + text.size() / 4);
-    qsizetype i = 0;
-    QChar previous; // the last character that is not white space
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // Copied whole; a doubled quote stays inside.
-            qsizetype end = i + 1;
-            while (end < text.size()) {
-                if (text[end] == c) {
-                    if (end + 1 < text.size() && text[end + 1] == c) {
-                        end += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++end;
-            }
-            out += text.mid(i, end + 1 - i);
-            i = end + 1;
-            previous = c;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens[i];
+        if (t.spaceBefore && i > 0)
+            out += QLatin1Char(' ');
+        if (t.kind != SqlToken::Kind::Word) {
+            out += t.text;
             continue;
         }
-        if (c.isDigit()) {
-            qsizetype end = i;
-            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == QLatin1Char('.')))
-                ++end;
-            out += text.mid(i, end - i);
-            i = end;
-            previous = QLatin1Char('0');
-            continue;
-        }
-        if (!startsName(c)) {
-            out += c;
-            if (!c.isSpace())
-                previous = c;
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < text.size() && continuesName(text[end]))
-            ++end;
-        const QString word = text.mid(i, end - i);
-        qsizetype next = end;
-        while (next < text.size() && text[next].isSpace())
-            ++next;
-        const bool qualified = previous == QLatin1Char('.');
-        const bool function = next < text.size() && text[next] == QLatin1Char('(');
-        if (!qualified && (function || keywords().contains(word.toUpper())))
-            out += word;
+        const bool qualified = i > 0 && tokens[i - 1].is(SqlToken::Kind::Punct, ".");
+        const bool function = i + 1 < tokens.size() && tokens[i + 1].is(SqlToken::Kind::Punct, "(") && !namesColumns(tokens, i);
+        if (!qualified && (function || IsEngineKeyword(t.text)))
+            out += t.text;
         else
-            out += Dialect::quoteIdent(word.toUpper());
-        i = end;
-        previous = QLatin1Char('a');
+            out += Dialect::quoteIdent(t.text.toUpper());
     }
     return out;
+}
+
+QString EngineSql(const QString& text)
+{
+    try {
+        return EngineSql(lexSql(text));
+    } catch (const SqlLexError& e) {
+        throw DbError(ErrorCode::BadExpression, QStringLiteral("%1 at %2 of: %3").arg(QString::fromUtf8(e.what())).arg(e.position()).arg(text));
+    }
 }
 
 } // namespace wg::db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqllexer.h"
+
 #include <QString>
 
 namespace wg::db {
@@ -9,6 +11,10 @@ namespace wg::db {
 // identifier of the text that is neither an SQL keyword nor a function name, so that one
 // text runs on SQLite and PostgreSQL alike. Strings, quoted names, numbers and "?"
 // parameters are left as they are; a name after a "." is always a name (L.From).
+// Comments are dropped. Throws DbError(BadExpression) for a text that cannot be split.
 QString EngineSql(const QString& text);
+QString EngineSql(const QList<SqlToken>& tokens);
+// Whether a word is one of the SQL words EngineSql leaves unquoted.
+bool IsEngineKeyword(const QString& word);
 
 } // namespace wg::db

@@ -1,9 +1,11 @@
 #include "dbstructure/frmdbutil.h"
 #include "dbstructure/programcommandline.h"
+#include "dbstructure/verifystructure.h"
 #include "platform/db/connection.h"
 #include "platform/os/folders.h"
 #include "platform/ui/guardedapplication.h"
 #include "platform/ui/qtdialogs.h"
+#include "reports/reportrole.h"
 #include "reports/shippedtemplates.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@ int main(int argc, char* argv[])
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-wgdutil"));
     wg::ProcessProgramCommandLine(app, QCoreApplication::translate("Main", "Wingledger Data Manager."));
     wg::ui::QtDialogs dialogs;
+    // Check Files on a server also keeps the reports' reading role and its grants.
+    wg::AddStructureBuiltHook(wg::ReportRole::Prepare);
 
     wg::TfrmDBUtil window([](wg::db::Connection& data, const wg::archive::Progress& progress) {
         return wg::ShippedTemplates::install(data, wg::ShippedTemplates::folder(wg::os::Folders::programFolder()), progress);

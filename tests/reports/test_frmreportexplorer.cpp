@@ -123,6 +123,21 @@ TEST_P(ReportExplorerTest, FoldersReportsAndTemplateFilesFromTheToolbar)
     EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("The report template cannot be read")))
         << dialogs.texts().last().toStdString();
     EXPECT_EQ(shownReports().size(), 4);
+    // A well-formed template whose query reads the users' table is refused before it is kept.
+    CustomTemplate stealing = CustomTemplate::Blank(QStringLiteral("Roster"));
+    stealing.query.sql = QStringLiteral("SELECT 1 AS X /* /* */ ' */ FROM REGS -- '");
+    {
+        QFile f(hostile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TemplateXml::Write(stealing));
+    }
+    dialogs.clear();
+    dialogs.answerPath(hostile);
+    trigger("spbImport");
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("The report evil.rtm cannot be imported: A comment")))
+        << dialogs.texts().last().toStdString();
+    EXPECT_EQ(shownReports().size(), 4);
 
     // Deleting the folder takes its reports, once confirmed.
     explorer->folderTree()->setFocus();
