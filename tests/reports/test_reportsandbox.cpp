@@ -121,7 +121,18 @@ protected:
         addRow("REGS", {{QStringLiteral("UserName"), QStringLiteral("CHIEF")}, {QStringLiteral("Password"), QStringLiteral("$argon2id$secret")}});
         // As the test server's, the working role is a superuser: the wall must hold anyway.
         ReportRole::Prepare(db());
+        if (postgres())
+            m_advisoryLocks = advisoryLocks();
     }
+
+    // Record locks and table use of this data (tests of other data share the server).
+    int advisoryLocks()
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
+                                          "WHERE l.locktype = 'advisory' AND d.datname = current_database()"))
+            .toInt();
+    }
+    int m_advisoryLocks = 0;
 
     std::shared_ptr<report::TableRows> run(const QString& sql) { return CustomQuery::ReadRows(*ops->adcOps(), {sql, {}}); }
     void setLimit(const char* key, int value)
@@ -143,7 +154,7 @@ protected:
         EXPECT_EQ(countWhere("PILOTS", "Last_Name", QStringLiteral("Quinn")), 1);
         EXPECT_EQ(countWhere("REGS", "UserName", QStringLiteral("CHIEF")), 1);
         if (postgres())
-            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND pid <> pg_backend_pid()")).toInt(), 0);
+            EXPECT_EQ(advisoryLocks(), m_advisoryLocks) << "a lock taken by a report query is left";
         EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/pilots.csv")));
     }
 };
