@@ -16,48 +16,44 @@ using Kind = SqlToken::Kind;
 
 const QString kUsersTable = QStringLiteral("REGS");
 
+QSet<QString> wordSet(std::initializer_list<const char*> words)
+{
+    QSet<QString> set;
+    for (const char* word : words)
+        set.insert(QString::fromLatin1(word));
+    return set;
+}
+
 // What the query builder, the shipped templates and ordinary reports call: aggregates,
 // text, dates and numbers, on either engine. Nothing that reads files, settings, other
 // sessions or the catalogues, sleeps, locks or runs SQL made of strings.
 const QSet<QString>& allowedFunctions()
 {
-    static const QSet<QString> names = [] {
-        QSet<QString> set;
-        for (const char* name :
-             {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT", "STRING_AGG", "UPPER", "LOWER", "TRIM", "LTRIM",
-              "RTRIM", "LENGTH", "CHAR_LENGTH", "SUBSTR", "SUBSTRING", "REPLACE", "INSTR", "POSITION", "STRPOS", "CONCAT",
-              "LPAD", "RPAD", "COALESCE", "NULLIF", "IFNULL", "ROUND", "ABS", "CEIL", "CEILING", "FLOOR", "TRUNC", "MOD",
-              "POWER", "SQRT", "SIGN", "GREATEST", "LEAST", "DATE", "TIME", "DATETIME", "STRFTIME", "JULIANDAY", "DATE_PART",
-              "DATE_TRUNC", "TO_CHAR", "AGE", "ROW_NUMBER", "RANK", "DENSE_RANK"})
-            set.insert(QString::fromLatin1(name));
-        return set;
-    }();
+    static const QSet<QString> names = wordSet(
+        {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT", "STRING_AGG", "UPPER", "LOWER", "TRIM", "LTRIM",
+         "RTRIM", "LENGTH", "CHAR_LENGTH", "SUBSTR", "SUBSTRING", "REPLACE", "INSTR", "POSITION", "STRPOS", "CONCAT",
+         "LPAD", "RPAD", "COALESCE", "NULLIF", "IFNULL", "ROUND", "ABS", "CEIL", "CEILING", "FLOOR", "TRUNC", "MOD",
+         "POWER", "SQRT", "SIGN", "GREATEST", "LEAST", "DATE", "TIME", "DATETIME", "STRFTIME", "JULIANDAY", "DATE_PART",
+         "DATE_TRUNC", "TO_CHAR", "AGE", "ROW_NUMBER", "RANK", "DENSE_RANK"});
     return names;
 }
 
 // Words that only a statement that writes, locks, or changes the session says.
 const QSet<QString>& writingWords()
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> set;
-        for (const char* word :
-             {"INSERT", "UPDATE", "DELETE", "MERGE", "UPSERT", "INTO", "COPY", "CREATE", "DROP", "ALTER", "GRANT", "REVOKE",
-              "TRUNCATE", "COMMIT", "ROLLBACK", "BEGIN", "SAVEPOINT", "RELEASE", "SET", "RESET", "LOCK", "LISTEN",
-              "NOTIFY", "UNLISTEN", "VACUUM", "ANALYZE", "ATTACH", "DETACH", "PRAGMA", "DO", "CALL", "EXECUTE", "PREPARE",
-              "DEALLOCATE", "DECLARE", "FETCH", "DISCARD", "SHARE", "NOWAIT", "RETURNING"})
-            set.insert(QString::fromLatin1(word));
-        return set;
-    }();
+    static const QSet<QString> words = wordSet(
+        {"INSERT", "UPDATE", "DELETE", "MERGE", "UPSERT", "INTO", "COPY", "CREATE", "DROP", "ALTER", "GRANT", "REVOKE",
+         "TRUNCATE", "COMMIT", "ROLLBACK", "BEGIN", "SAVEPOINT", "RELEASE", "SET", "RESET", "LOCK", "LISTEN",
+         "NOTIFY", "UNLISTEN", "VACUUM", "ANALYZE", "ATTACH", "DETACH", "PRAGMA", "DO", "CALL", "EXECUTE", "PREPARE",
+         "DEALLOCATE", "DECLARE", "FETCH", "DISCARD", "SHARE", "NOWAIT", "RETURNING"});
     return words;
 }
 
 // Clauses after which a FROM list has ended.
 bool endsFromList(const QString& upper)
 {
-    static const QSet<QString> words{QStringLiteral("WHERE"),  QStringLiteral("GROUP"),  QStringLiteral("HAVING"),
-                                     QStringLiteral("ORDER"),  QStringLiteral("LIMIT"),  QStringLiteral("OFFSET"),
-                                     QStringLiteral("UNION"),  QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"),
-                                     QStringLiteral("SELECT"), QStringLiteral("WINDOW")};
+    static const QSet<QString> words =
+        wordSet({"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "OFFSET", "UNION", "EXCEPT", "INTERSECT", "SELECT", "WINDOW"});
     return words.contains(upper);
 }
 
