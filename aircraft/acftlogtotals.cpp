@@ -2,6 +2,7 @@
 
 #include "acftinsprules.h"
 #include "datacore/dmops.h"
+#include "datacore/lockretry.h"
 #include "datacore/recordkey.h"
 #include "platform/db/expression.h"
 #include "platform/db/table.h"
@@ -32,6 +33,7 @@ const QLatin1StringView kTotalCycles[] = {AIRCRAFT::AF_Ldgs, AIRCRAFT::E1_Cycles
 double kept(double hours) { return std::round(hours * 1e6) / 1e6; }
 
 bool counts(double hours, int cycles) { return std::fabs(hours) >= 0.1 || cycles != 0; }
+
 
 QString updateFailed()
 {
@@ -143,7 +145,9 @@ bool AcftLogTotals::ApplyAcftLogDelta()
         }
         // The entry of an aircraft no longer on file (a flight of an erased aircraft) moves no totals.
         if (aircraft.locate(AIRCRAFT::Acft_No, m_delta.acftNo)) {
-            aircraft.edit();
+            // Another workstation's close of this aircraft holds it until its transaction ends;
+            // the edit then starts from the totals it stored.
+            EditOrThrow(aircraft);
             for (int system = 0; system < 5; ++system) {
                 if (!counts(m_delta.hours[system], m_delta.cycles[system]))
                     continue;
@@ -168,7 +172,7 @@ bool AcftLogTotals::ApplyAcftLogDelta()
                 items.setFiltered(true);
                 items.refresh();
                 for (items.first(); !items.eof(); items.next()) {
-                    items.edit();
+                    EditOrThrow(items);
                     const int system = items.field(ACFTINSP::System_No)->asInteger();
                     if (system >= 0 && system < 6 && counts(m_delta.hours[system], m_delta.cycles[system])) {
                         db::Field* hours = items.field(ACFTINSP::Comp_Hrs);

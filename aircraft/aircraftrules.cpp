@@ -33,8 +33,17 @@ AircraftRules::AircraftRules(TdmOps& ops)
     , m_ops(ops)
 {
     db::Table& aircraft = ops.table(QStringLiteral("tblAircraft"));
-    FollowKeyChanges(aircraft, AIRCRAFT::Acft_No,
-                     [this](const QString& oldNumber, const QString& newNumber) { renameCascade(oldNumber, newNumber); }, this);
+    FollowKeyChanges(
+        aircraft, AIRCRAFT::Acft_No,
+        [this](const QString& oldNumber, const QString& newNumber) { renameCascade(oldNumber, newNumber); },
+        [this](const QString&, const QString&) {
+            for (const char* detail : {"tblAcftLog", "tblAcftInsp", "tblSquawk"}) {
+                db::Table& shown = m_ops.table(QString::fromLatin1(detail));
+                if (shown.isActive())
+                    shown.refresh();
+            }
+        },
+        this);
     RefuseDuplicateKeys(aircraft, tr("Aircraft # already in use."), this);
     aircraft.field(AIRCRAFT::No_Engines)->onChange = [this](db::Field&) { Q_EMIT m_ops.AircraftEngineColumns(); };
 
@@ -66,21 +75,10 @@ void AircraftRules::renameCascade(const QString& oldNumber, const QString& newNu
     db::Connection& connection = *m_ops.adcOps();
     const QLatin1StringView users[] = {ACFTLOG::TableName, ACFTINSP::TableName, SQUAWK::TableName, FLIGHT::TableName,
                                        PILOTLOG::TableName};
-    try {
-        db::Transaction transaction(connection);
-        for (QLatin1StringView name : users) {
-            db::Table t;
-            OpenCascadeTable(t, connection, name, db::filterEquals(ACFTLOG::Acft_No, oldNumber), true);
-            ReplaceKeyInTable(t, ACFTLOG::Acft_No, newNumber);
-        }
-        transaction.commit();
-    } catch (const std::exception&) {
-        // Rolled back: the aircraft keeps its new number, older records the old one.
-    }
-    for (const char* detail : {"tblAcftLog", "tblAcftInsp", "tblSquawk"}) {
-        db::Table& shown = m_ops.table(QString::fromLatin1(detail));
-        if (shown.isActive())
-            shown.refresh();
+    for (QLatin1StringView name : users) {
+        db::Table t;
+        OpenCascadeTable(t, connection, name, db::filterEquals(ACFTLOG::Acft_No, oldNumber), true);
+        ReplaceKeyInTable(t, ACFTLOG::Acft_No, newNumber);
     }
 }
 

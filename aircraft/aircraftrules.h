@@ -24,6 +24,7 @@ public:
     bool tblAircraftCascadeDelete();
 
 private:
+    // Inside the aircraft's post: every record that names the old number takes the new one.
     void renameCascade(const QString& oldNumber, const QString& newNumber);
 
     TdmOps& m_ops;

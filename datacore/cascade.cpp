@@ -1,6 +1,7 @@
 #include "cascade.h"
 
 #include "commonroutines.h"
+#include "lockretry.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -36,7 +37,11 @@ void ReplaceKeyInTable(db::Table& table, const QString& fieldName, const QVarian
     table.first();
     while (!table.eof()) {
         const db::Bookmark rewritten = table.bookmark();
-        table.edit();
+        if (!EditWithRetry(table, 2, false))
+            throw db::RuleError(QCoreApplication::translate("Cascade",
+                                                            "A record of %1 (%2 %3) is locked by another user: nothing "
+                                                            "was changed. Try again later.")
+                                    .arg(table.tableName(), fieldName, table.field(fieldName)->asString()));
         table.field(fieldName)->setValue(newValue);
         table.post();
         table.first();
@@ -91,19 +96,31 @@ bool CascadeDelete(db::Table& master, const QString& keyField, const QList<db::T
     return deleted;
 }
 
-void FollowKeyChanges(db::Table& table, const QString& keyField,
-                      std::function<void(const QString& oldKey, const QString& newKey)> renamed, const QObject* context)
+void FollowKeyChanges(db::Table& table, const QString& keyField, KeyChange cascade, KeyChange committed,
+                      const QObject* context)
 {
-    auto before = std::make_shared<QString>(); // the key when editing began; empty for a new record
-    table.events.beforeInsert.add(db::EventPhase::Rules, [before](db::Table&) { before->clear(); }, context);
-    table.events.beforeEdit.add(db::EventPhase::Rules, [before, keyField](db::Table& t) {
-        *before = t.field(keyField)->asString();
+    struct Keys {
+        QString before; // the key when editing began; empty for a new record
+        QString after;  // set once a post has carried a change
+    };
+    auto keys = std::make_shared<Keys>();
+    table.setWritesInTransaction(true);
+    table.events.beforeInsert.add(db::EventPhase::Rules, [keys](db::Table&) { *keys = Keys{}; }, context);
+    table.events.beforeEdit.add(db::EventPhase::Rules, [keys, keyField](db::Table& t) {
+        *keys = Keys{t.field(keyField)->asString(), QString()};
     }, context);
-    table.events.afterPost.add(db::EventPhase::Rules, [before, keyField, renamed = std::move(renamed)](db::Table& t) {
-        const QString oldKey = std::exchange(*before, QString());
+    table.events.beforePost.add(db::EventPhase::Rules, [keys, keyField, cascade = std::move(cascade)](db::Table& t) {
+        keys->after.clear();
         const QString newKey = t.field(keyField)->asString();
-        if (!oldKey.isEmpty() && newKey != oldKey)
-            renamed(oldKey, newKey);
+        if (t.state() != db::Table::State::Edit || keys->before.isEmpty() || newKey == keys->before)
+            return;
+        cascade(keys->before, newKey);
+        keys->after = newKey;
+    }, context);
+    table.events.afterPost.add(db::EventPhase::Rules, [keys, committed = std::move(committed)](db::Table&) {
+        const Keys done = std::exchange(*keys, Keys{});
+        if (!done.after.isEmpty())
+            committed(done.before, done.after);
     }, context);
 }
 

@@ -32,6 +32,7 @@ void OpenCascadeTable(db::Table& table, db::Connection& connection, const QStrin
 
 // Rewrites the field of every record of a table filtered on the old value: each
 // rewritten record leaves the filter, so the first record is taken until none is left.
+// A record in edit elsewhere is retried (2 attempts); then db::RuleError names it.
 void ReplaceKeyInTable(db::Table& table, const QString& fieldName, const QVariant& newValue);
 
 // Erases the master's current record with its details in one transaction: refused
@@ -41,10 +42,15 @@ void ReplaceKeyInTable(db::Table& table, const QString& fieldName, const QVarian
 bool CascadeDelete(db::Table& master, const QString& keyField, const QList<db::Table*>& details,
                    const QList<KeyReference>& keepers);
 
-// Follows the key of a table's stored records: after a post that changed the key of a
-// record being edited, renamed(old, new) carries the change on. A new record never counts.
-void FollowKeyChanges(db::Table& table, const QString& keyField,
-                      std::function<void(const QString& oldKey, const QString& newKey)> renamed, const QObject* context);
+using KeyChange = std::function<void(const QString& oldKey, const QString& newKey)>;
+
+// Follows the key of a table's stored records. When a post changes the key of a record
+// being edited, cascade(old, new) carries it into the records that keep it inside the post's
+// own transaction (the table writes in one), so that the key and every record that keeps it
+// change together or not at all; a cascade that throws leaves the record in edit, unstored.
+// committed(old, new) runs once the post is stored. A new record never counts.
+void FollowKeyChanges(db::Table& table, const QString& keyField, KeyChange cascade, KeyChange committed,
+                      const QObject* context);
 
 // A post refused for a key already in use: shows the message, cancels the edit and stops
 // quietly; any other failure goes on as it was.

@@ -4,6 +4,7 @@
 #include "lockretry.h"
 #include "options.h"
 #include "pilotlogrules.h"
+#include "recordkey.h"
 #include "rightchecks.h"
 #include "sessiontables.h"
 #include "stamps.h"
@@ -125,8 +126,10 @@ void TdmOps::createTables()
                 .setMaster(&table(QString::fromLatin1(item.master)), item.link);
     for (const char* name : kCurrencyTables) {
         db::Table& t = table(QString::fromLatin1(name));
-        // A flight close stamps once, when its postings are done.
-        t.events.afterPost.add(db::EventPhase::DataCore, [this](db::Table&) {
+        // Stamped in the post's own transaction: stored together or not at all. A flight close
+        // stamps once, when its postings are done.
+        t.setWritesInTransaction(true);
+        t.events.beforePost.add(db::EventPhase::DataCore, [this](db::Table&) {
             if (!Closing)
                 UpdateCurSync(table(QStringLiteral("tblCurSync")));
         });
@@ -221,6 +224,8 @@ void TdmOps::setOpsConnection(std::unique_ptr<db::Connection> connection, bool i
     DisconnectData();
     m_ops = std::move(connection);
     m_isLocalData = isLocalData;
+    if (m_ops)
+        ClaimRecordKeySlot(*m_ops);
     for (const TableSpecRow& item : kTables)
         table(QString::fromLatin1(item.object)).setConnection(item.home == Home::Ops ? m_ops.get() : m_session.get());
 }

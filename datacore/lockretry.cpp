@@ -1,5 +1,6 @@
 #include "lockretry.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/clock.h"
@@ -39,9 +40,23 @@ bool EditWithRetry(db::Table& table, int attempts, bool showMessage)
     return withRetry([&table] { table.edit(); }, attempts, showMessage) && table.isEditing();
 }
 
+void EditOrThrow(db::Table& table)
+{
+    if (!EditWithRetry(table, 2, false))
+        throw db::DbError(db::ErrorCode::RecordLocked, QStringLiteral("%1: record locked").arg(table.tableName()));
+}
+
 bool DeleteWithRetry(db::Table& table, int attempts, bool showMessage)
 {
     return withRetry([&table] { table.deleteRecord(); }, attempts, showMessage);
+}
+
+bool LockForTransactionWithRetry(db::Connection& connection, const QString& name, int attempts)
+{
+    return withRetry([&] {
+        if (!connection.tryLockForTransaction(name))
+            throw db::DbError(db::ErrorCode::RecordLocked, QStringLiteral("%1 is held by another user").arg(name));
+    }, attempts, false);
 }
 
 } // namespace wg

@@ -1,6 +1,6 @@
 #include "stamps.h"
 
-#include "lockretry.h"
+#include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
@@ -16,22 +16,27 @@ void SetModifiedBy(db::Table& table, const QString& userName)
 
 void UpdateCurSync(db::Table& curSync)
 {
-    curSync.first();
-    if (curSync.isEmpty()) {
-        curSync.append();
-    } else if (!EditWithRetry(curSync, 2, false)) {
+    // One statement that waits for the engine rather than a record lock that can be refused:
+    // a stamp skipped would leave other workstations showing currency from before the change.
+    db::Connection& connection = *curSync.connection();
+    const QVariant now = db::Dialect::toStorage(db::FieldType::Timestamp, os::Clock::nowUtc());
+    QSqlQuery& q = connection.run(QStringLiteral("UPDATE %1 SET %2 = %3")
+                                      .arg(db::Dialect::quoteIdent(tbl::CURSYNC::TableName),
+                                           db::Dialect::column(tbl::CURSYNC::Last_PilotLog_Update),
+                                           connection.dialect().typedParam(db::ValueKind::Timestamp)),
+                                  {now});
+    const int stamped = q.numRowsAffected();
+    q.finish();
+    connection.noteWrite();
+    if (stamped > 0) {
+        if (curSync.isActive())
+            curSync.refresh();
         return;
     }
+    curSync.first();
+    curSync.append();
     curSync.field(tbl::CURSYNC::Last_PilotLog_Update)->setValue(os::Clock::nowUtc());
-    try {
-        curSync.post();
-    } catch (const db::DbError& e) {
-        // Data busy with another workstation's writing past the engine's wait is left alone
-        // like a lock: the stamp is a hint, and the posting it follows is stored already.
-        if (e.code() != db::ErrorCode::RecordLocked)
-            throw;
-        curSync.cancel();
-    }
+    curSync.post();
 }
 
 } // namespace wg

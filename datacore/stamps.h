@@ -19,8 +19,8 @@ inline constexpr QLatin1StringView kModifiedByField = tbl::FLTLEG::ModifiedBy;
 void SetModifiedBy(db::Table& table, const QString& userName);
 
 // Refreshes the one CURSYNC record's Last_PilotLog_Update with the UTC moment
-// (appending it when missing), so the currency results know they are stale.
-// A record locked elsewhere is left alone silently.
+// (appending it when missing), so the currency results know they are stale. Never
+// skipped: another workstation's stamp in a transaction is waited for by the engine.
 void UpdateCurSync(db::Table& curSync);
 
 } // namespace wg

@@ -1,6 +1,7 @@
 #include "flightclose.h"
 
 #include "dutyperiods.h"
+#include "flightposting.h"
 #include "aircraft/acftlogtotals.h"
 #include "aircraft/squawkrules.h"
 #include "datacore/commonroutines.h"
@@ -99,18 +100,18 @@ private:
     TdmOps& m_ops;
 };
 
-void editOrFail(db::Table& t)
-{
-    if (!EditWithRetry(t, 2, false))
-        throw db::DbError(db::ErrorCode::General, QStringLiteral("%1: record locked").arg(t.tableName()));
-}
 // The flight held in edit for the whole posting and read as stored: another workstation may
-// have closed or reopened it since it was shown, and it must not be posted or voided twice.
-void holdAsStored(db::Table& flight, bool closed)
+// have closed, reopened or renamed it since it was shown, and it must not be posted or voided
+// twice. Held by its number too, so that no leg, squawk or passenger is written meanwhile;
+// the details are read again under that hold.
+void holdAsStored(db::Table& flight, bool closed, std::initializer_list<db::Table*> details)
 {
-    editOrFail(flight);
+    EditOrThrow(flight);
     if (flight.field(FLIGHT::Closed)->asBoolean() != closed)
         throw db::SilentAbort(); // told as a close (reopen) that failed
+    HoldFlight(*flight.connection(), flight.field(FLIGHT::Log_No)->asString());
+    for (db::Table* detail : details)
+        detail->refresh();
 }
 } // namespace
 
@@ -216,7 +217,7 @@ bool FlightClose::CloseFlightLog(bool interactive)
     dialogs().setWorkingCaption(tr("Closing flight # %1...").arg(number));
     dialogs().setWorkingStatus(tr("Opening files..."));
     return runPosting([&] {
-        holdAsStored(flight, false);
+        holdAsStored(flight, false, {&legs, &m_ops.table(QStringLiteral("tblFltSqk"))});
         dialogs().setWorkingStatus(tr("Building duty records..."));
         DutyPeriodTable duty;
         double totalBlock = 0;
@@ -393,7 +394,7 @@ void FlightClose::postSquawks(db::Table& flight, double hoursNoted)
         for (QLatin1StringView name : kFlightSquawkToSquawk)
             copyField(squawks, name, reported, name);
         squawks.post();
-        editOrFail(reported);
+        EditOrThrow(reported);
         reported.field(FLTSQK::Posted)->setValue(true);
         reported.post();
     }
@@ -463,7 +464,8 @@ bool FlightClose::ReopenFlightLog()
     dialogs().setWorkingCaption(tr("Opening flight # %1...").arg(number));
     dialogs().setWorkingStatus(tr("Opening files..."));
     return runPosting([&] {
-        holdAsStored(flight, true);
+        holdAsStored(flight, true, {});
+        const QString stored = flight.field(FLIGHT::Log_No)->asString(); // renamed meanwhile, perhaps
         const std::tuple<const char*, QLatin1StringView, const char*> postings[] = {
             {"tblAcftLog", ACFTLOG::FltLog_No, QT_TRANSLATE_NOOP("FlightClose", "Voiding airframe log and maintenance postings...")},
             {"tblShiftLog", SHIFTLOG::FltLog_No, QT_TRANSLATE_NOOP("FlightClose", "Voiding duty record postings...")},
@@ -474,7 +476,7 @@ bool FlightClose::ReopenFlightLog()
         m_ops.SetLogbookTag(TLogbookTag::ltAll);
         for (const auto& [table, key, status] : postings) {
             dialogs().setWorkingStatus(tr(status));
-            voidPostings(m_ops.table(QString::fromLatin1(table)), key, number);
+            voidPostings(m_ops.table(QString::fromLatin1(table)), key, stored);
         }
         flight.field(FLIGHT::Closed)->setValue(false);
         for (const char* name : kCounters)

@@ -1,5 +1,6 @@
 #include "flightrules.h"
 
+#include "flightposting.h"
 #include "datacore/cascade.h"
 #include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
+#include <string_view>
 
 namespace wg {
 
@@ -42,13 +44,26 @@ const QLatin1StringView kVorFields[] = {VC_Date, VC_Facility, VC_Frequency, VC_N
 const QLatin1StringView kCustomerFields[] = {CUSTOMERS::Customer_Name, CUSTOMERS::Phone_1, CUSTOMERS::Phone_2,
                                              CUSTOMERS::Billing, CUSTOMERS::Contact};
 
-// The four flight tables each refuse changes while their flight is closed.
-void guardClosed(TdmOps& ops, db::Table& table, bool edits, const QObject* context)
+constexpr std::string_view spelt(QLatin1StringView name) { return {name.data(), std::size_t(name.size())}; }
+// A detail names its flight in a field spelt alike in each detail table.
+static_assert(spelt(FLTLEG::Log_No) == spelt(FLTSQK::Log_No) && spelt(PASSENGER::Log_No) == spelt(FLTLEG::Log_No));
+
+// The four flight tables each refuse changes while their flight is closed: as shown when the
+// change begins, and for the details as stored when it is written.
+void guardClosed(TdmOps& ops, db::Table& table, bool detail, const QObject* context)
 {
     const auto check = [&ops](db::Table&) { tblFltLogCloseCheck(ops); };
     table.events.beforeDelete.add(db::EventPhase::Rules, check, context);
-    if (edits)
-        table.events.beforeEdit.add(db::EventPhase::Rules, check, context);
+    table.events.beforeEdit.add(db::EventPhase::Rules, check, context);
+    if (!detail)
+        return;
+    table.setWritesInTransaction(true);
+    const auto stored = [&ops](db::Table& t, bool deleting) {
+        if (!ops.Closing && !ops.CodeUpdate)
+            RequireOpenStoredFlight(*t.connection(), t.field(FLTLEG::Log_No)->asString(), deleting);
+    };
+    table.events.beforePost.add(db::EventPhase::Rules, [stored](db::Table& t) { stored(t, false); }, context);
+    table.events.beforeDelete.add(db::EventPhase::Rules, [stored](db::Table& t) { stored(t, true); }, context);
 }
 
 double orZero(const db::Field* f) { return f->isNull() ? 0.0 : f->asFloat(); }
@@ -73,11 +88,28 @@ FlightRules::FlightRules(TdmOps& ops)
         t.field(Log_No)->setValue(NewRecordKey());
         t.field(VC_Flag)->setValue(false);
     }, this);
-    FollowKeyChanges(flights, Log_No, [this](const QString& oldNumber, const QString& newNumber) {
-        tblFltLogChangeKey(oldNumber, newNumber, m_ops.table(QStringLiteral("tblFltLog")).field(Closed)->asBoolean());
-    }, this);
+    FollowKeyChanges(
+        flights, Log_No,
+        [this](const QString& oldNumber, const QString& newNumber) {
+            tblFltLogChangeKey(oldNumber, newNumber, m_ops.table(QStringLiteral("tblFltLog")).field(Closed)->asBoolean());
+        },
+        [this](const QString&, const QString&) {
+            for (const char* shown : {"tblFltLeg", "tblFltSqk", "tblPassenger"}) {
+                db::Table& t = m_ops.table(QString::fromLatin1(shown));
+                if (t.isActive())
+                    t.refresh();
+            }
+        },
+        this);
     RefuseDuplicateKeys(flights, tr("Flight No already in use."), this);
-    guardClosed(ops, flights, true, this);
+    guardClosed(ops, flights, false, this);
+    // The edit began from the flight as shown; it goes on only from an open flight as stored.
+    flights.events.afterEdit.add(db::EventPhase::Rules, [this](db::Table& t) {
+        if (!m_ops.Closing && !m_ops.CodeUpdate && t.field(Closed)->asBoolean()) {
+            t.cancel();
+            tblFltLogCloseCheck(m_ops);
+        }
+    }, this);
     for (const char* detail : {"tblFltLeg", "tblFltSqk", "tblPassenger"})
         guardClosed(ops, ops.table(QString::fromLatin1(detail)), true, this);
 
@@ -145,6 +177,9 @@ void FlightRules::tblFltLogChangeKey(const QString& oldNumber, const QString& ne
 {
     BusyCursor busy;
     db::Connection& connection = *m_ops.adcOps();
+    // No leg, squawk or passenger is written under either number meanwhile, nor is the flight closed.
+    HoldFlight(connection, oldNumber);
+    HoldFlight(connection, newNumber);
     struct Holder {
         QLatin1StringView table;
         QLatin1StringView field;
@@ -157,21 +192,10 @@ void FlightRules::tblFltLogChangeKey(const QString& oldNumber, const QString& ne
                 << Holder{ACFTLOG::TableName, ACFTLOG::FltLog_No} << Holder{SQUAWK::TableName, SQUAWK::Log_No}
                 // Per diem postings too, or a later reopen could not void them.
                 << Holder{PDLOG::TableName, PDLOG::Log_No};
-    try {
-        db::Transaction transaction(connection);
-        for (const Holder& holder : holders) {
-            db::Table t;
-            OpenCascadeTable(t, connection, holder.table, db::filterEquals(holder.field, oldNumber), true);
-            ReplaceKeyInTable(t, holder.field, newNumber);
-        }
-        transaction.commit();
-    } catch (const std::exception&) {
-        // Rolled back: the flight keeps its new number, its records the old one.
-    }
-    for (const char* shown : {"tblFltLog", "tblFltLeg", "tblFltSqk", "tblPassenger"}) {
-        db::Table& t = m_ops.table(QString::fromLatin1(shown));
-        if (t.isActive())
-            t.refresh();
+    for (const Holder& holder : holders) {
+        db::Table t;
+        OpenCascadeTable(t, connection, holder.table, db::filterEquals(holder.field, oldNumber), true);
+        ReplaceKeyInTable(t, holder.field, newNumber);
     }
 }
 

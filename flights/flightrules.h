@@ -25,7 +25,8 @@ public:
     bool tblFltLogCascadeDelete();
     // Carries a changed flight number to the flight's passengers, legs and squawks, and for a
     // closed flight to its duty, logbook, airframe-log, per diem and aircraft squawk postings.
-    // One transaction; a failure leaves every record as it was.
+    // Runs inside the flight's post, holding the flight under both numbers: a failure throws
+    // and leaves every record, the flight's number too, as it was.
     void tblFltLogChangeKey(const QString& oldNumber, const QString& newNumber, bool closed);
 
 private:

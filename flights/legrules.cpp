@@ -1,5 +1,6 @@
 #include "legrules.h"
 
+#include "flightposting.h"
 #include "flightrules.h"
 #include "fuelprice.h"
 #include "datacore/commonroutines.h"
@@ -64,6 +65,7 @@ LegRules::LegRules(TdmOps& ops)
         if (m_ops.FltLogIsEmpty())
             throw db::SilentAbort();
         tblFltLogCloseCheck(m_ops);
+        m_numberedLast = false;
     }, this);
     m_legs.events.afterInsert.add(db::EventPhase::Rules, [this](db::Table& legs) {
         legs.field(Leg_No)->setValue(NewRecordKey());
@@ -86,7 +88,10 @@ LegRules::LegRules(TdmOps& ops)
         m_prevLegNo = legs.field(Leg)->asInteger();
         m_prevHobbs = legs.field(Hobbs_In)->asFloat();
     }, this);
-    m_legs.events.beforePost.add(db::EventPhase::Rules, [this](db::Table& legs) { checkRequiredFields(legs); }, this);
+    m_legs.events.beforePost.add(db::EventPhase::Rules, [this](db::Table& legs) {
+        checkRequiredFields(legs);
+        numberAfterStoredLegs(legs);
+    }, this);
     m_legs.events.afterPost.add(db::EventPhase::Rules, [this](db::Table& legs) { adjustFollowingLegs(legs); }, this);
     m_legs.events.afterDelete.add(db::EventPhase::Rules, [this](db::Table& legs) { renumberLegs(legs); }, this);
 
@@ -130,6 +135,7 @@ int LegRules::engineCount() const
 void LegRules::tblFltLegInsert(int leg, const QDate& date)
 {
     QDate day = os::Clock::nowLocal().date();
+    const bool afterLast = leg == 0;
     {
         m_legs.disableControls();
         const auto restore = qScopeGuard([this] { m_legs.enableControls(); });
@@ -143,6 +149,7 @@ void LegRules::tblFltLegInsert(int leg, const QDate& date)
         if (date.isValid())
             day = date;
         m_ops.guardedInsert(m_legs, [&] {
+            m_numberedLast = afterLast;
             m_legs.field(Leg)->setValue(leg);
             for (QLatin1StringView name : {Dep_Date, On_Date, Off_Date})
                 m_legs.field(name)->setValue(day);
@@ -160,6 +167,25 @@ void LegRules::checkRequiredFields(db::Table& legs) const
         throw db::RuleError(tr("Fuel Purchased field cannot be left blank."));
     if (legs.field(Sched_Time)->isNull() && legs.field(Sched_FTime)->isNull())
         throw db::RuleError(tr("Scheduled Time fields cannot be left blank."));
+}
+
+void LegRules::numberAfterStoredLegs(db::Table& legs)
+{
+    if (legs.state() != db::Table::State::Insert || !m_numberedLast || m_ops.CodeUpdate || m_ops.Closing)
+        return;
+    // Another workstation may have added a leg since this one was numbered from what was shown.
+    db::Connection& connection = *legs.connection();
+    const QString flightNo = legs.field(Log_No)->asString();
+    HoldFlight(connection, flightNo);
+    const int storedLast = connection
+                               .scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = %4")
+                                           .arg(db::Dialect::column(Leg), db::Dialect::quoteIdent(TableName),
+                                                db::Dialect::column(Log_No),
+                                                connection.dialect().typedParam(db::ValueKind::Text)),
+                                       {flightNo.trimmed()})
+                               .toInt();
+    if (legs.field(Leg)->asInteger() <= storedLast)
+        legs.field(Leg)->setValue(storedLast + 1);
 }
 
 void LegRules::adjustFollowingLegs(db::Table& legs)

@@ -33,6 +33,8 @@ private:
     int requiredCrew() const override;
     int engineCount() const override;
     void checkRequiredFields(db::Table& legs) const;
+    // A leg numbered after the last one shown takes the number after the last one stored.
+    void numberAfterStoredLegs(db::Table& legs);
     void adjustFollowingLegs(db::Table& legs);
     void renumberLegs(db::Table& legs);
 
@@ -42,6 +44,8 @@ private:
     int m_prevLegNo = 0;
     double m_prevHobbs = 0;
     bool m_adjusting = false;
+    // The leg being inserted took the number after the last leg shown.
+    bool m_numberedLast = false;
 };
 
 } // namespace wg

@@ -6,7 +6,6 @@
 #include "datacore/dmops.h"
 #include "datacore/options.h"
 #include "datacore/rightchecks.h"
-#include "datacore/stamps.h"
 #include "datacore/timecalc.h"
 #include "platform/db/expression.h"
 #include "platform/db/table.h"
@@ -85,8 +84,9 @@ PilotRules::PilotRules(TdmOps& ops, PilotChangeGuard& guard)
     pilots.field(F135299_Date)->onChange = [](db::Field& changed) { Calc299ExpDate(changed.table()); };
 
     pilots.events.afterInsert.add(db::EventPhase::Rules, [](db::Table& t) { t.field(Inactive)->setValue(false); }, this);
-    FollowKeyChanges(pilots, Pilot_No,
-                     [this](const QString& oldNumber, const QString& newNumber) { renameCascade(oldNumber, newNumber); }, this);
+    FollowKeyChanges(
+        pilots, Pilot_No, [this](const QString& oldNumber, const QString& newNumber) { renameCascade(oldNumber, newNumber); },
+        [this](const QString& oldNumber, const QString& newNumber) { showRenamed(oldNumber, newNumber); }, this);
     RefuseDuplicateKeys(pilots, tr("Pilot No already in use."), this);
 
     pilots.addCalculatedField(QString::fromLatin1(kName), db::FieldType::Character, 51);
@@ -100,36 +100,33 @@ void PilotRules::renameCascade(const QString& oldNumber, const QString& newNumbe
 {
     BusyCursor busy;
     db::Connection& connection = *m_ops.adcOps();
-    const UserSession session = m_ops.session();
-    try {
-        db::Transaction transaction(connection);
-        for (QLatin1StringView name : kPilotTables) {
-            db::Table t;
-            OpenCascadeTable(t, connection, name, db::filterEquals(PILOTLOG::Pilot_No, oldNumber), true);
-            ReplaceKeyInTable(t, PILOTLOG::Pilot_No, newNumber);
-        }
-        for (QLatin1StringView seat : kCrewSeats) {
-            db::Table legs;
-            OpenCascadeTable(legs, connection, FLTLEG::TableName, db::filterEquals(seat, oldNumber), true);
-            ReplaceKeyInTable(legs, seat, newNumber);
-        }
-        if (session.isLoggedIn()) {
-            db::Table users;
-            OpenCascadeTable(users, connection, REGS::TableName, db::filterEquals(REGS::Pilot_No, oldNumber), true);
-            ReplaceKeyInTable(users, REGS::Pilot_No, newNumber);
-        }
-        transaction.commit();
-        if (session.pilotNo() == oldNumber)
-            m_ops.setSession(session.withPilotNo(newNumber));
-    } catch (const std::exception&) {
-        // Rolled back: the pilot keeps his new number, his older records the old one.
+    for (QLatin1StringView name : kPilotTables) {
+        db::Table t;
+        OpenCascadeTable(t, connection, name, db::filterEquals(PILOTLOG::Pilot_No, oldNumber), true);
+        ReplaceKeyInTable(t, PILOTLOG::Pilot_No, newNumber);
     }
-    for (const char* shown : {"tblPilots", "tblPilotLog", "tblShiftLog", "tblRatings", "tblChkRides", "tblPDLog"}) {
+    for (QLatin1StringView seat : kCrewSeats) {
+        db::Table legs;
+        OpenCascadeTable(legs, connection, FLTLEG::TableName, db::filterEquals(seat, oldNumber), true);
+        ReplaceKeyInTable(legs, seat, newNumber);
+    }
+    if (m_ops.session().isLoggedIn()) {
+        db::Table users;
+        OpenCascadeTable(users, connection, REGS::TableName, db::filterEquals(REGS::Pilot_No, oldNumber), true);
+        ReplaceKeyInTable(users, REGS::Pilot_No, newNumber);
+    }
+}
+
+void PilotRules::showRenamed(const QString& oldNumber, const QString& newNumber)
+{
+    const UserSession session = m_ops.session();
+    if (session.pilotNo() == oldNumber)
+        m_ops.setSession(session.withPilotNo(newNumber));
+    for (const char* shown : {"tblPilotLog", "tblShiftLog", "tblRatings", "tblChkRides", "tblPDLog"}) {
         db::Table& t = m_ops.table(QString::fromLatin1(shown));
         if (t.isActive())
             t.refresh();
     }
-    UpdateCurSync(m_ops.table(QStringLiteral("tblCurSync")));
 }
 
 bool PilotRules::tblPilotsCascadeDelete()

@@ -33,7 +33,10 @@ public:
     bool tblPilotsCascadeDelete();
 
 private:
+    // Inside the pilot's post: every record that names the old number takes the new one.
     void renameCascade(const QString& oldNumber, const QString& newNumber);
+    // Once stored: the session and the shown details follow.
+    void showRenamed(const QString& oldNumber, const QString& newNumber);
 
     TdmOps& m_ops;
     PilotChangeGuard& m_guard;

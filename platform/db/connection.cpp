@@ -221,17 +221,17 @@ void Connection::commit()
         run(QStringLiteral("ROLLBACK"));
         m_rollbackOnly = false;
         noteWrite();
-        releaseDeferredUnlocks();
+        releaseLocksAtTransactionEnd();
         throw DbError(ErrorCode::General, QStringLiteral("The transaction failed and was rolled back"));
     }
     try {
         run(QStringLiteral("COMMIT"));
     } catch (...) {
-        releaseDeferredUnlocks();
+        releaseLocksAtTransactionEnd();
         throw;
     }
     noteWrite();
-    releaseDeferredUnlocks();
+    releaseLocksAtTransactionEnd();
 }
 
 void Connection::rollback()
@@ -247,15 +247,38 @@ void Connection::rollback()
     finishStatements();
     run(QStringLiteral("ROLLBACK"));
     noteWrite();
-    releaseDeferredUnlocks();
+    releaseLocksAtTransactionEnd();
 }
 
-void Connection::releaseDeferredUnlocks()
+namespace {
+// Named locks share the table-use key space under a prefix no table name carries.
+QString namedLockKey(const QString& name) { return QStringLiteral("lock:") + name; }
+} // namespace
+
+void Connection::releaseLocksAtTransactionEnd()
 {
     const auto pending = std::exchange(m_deferredUnlocks, {});
     for (const auto& [table, rowId] : pending)
         m_locks->unlockRecord(table, rowId);
+    const auto held = std::exchange(m_transactionLocks, {});
+    for (const QString& name : held)
+        m_locks->releaseTable(namedLockKey(name), true);
 }
+
+bool Connection::tryLockForTransaction(const QString& name)
+{
+    if (m_transactionDepth == 0)
+        throw DbError(ErrorCode::General, QStringLiteral("A transaction lock needs a transaction: %1").arg(name));
+    if (m_transactionLocks.contains(name))
+        return true;
+    if (!m_locks->tryAcquireTable(namedLockKey(name), true))
+        return false;
+    m_transactionLocks.insert(name);
+    return true;
+}
+
+bool Connection::tryLockForSession(const QString& name) { return m_locks->tryAcquireTable(namedLockKey(name), true); }
+
 
 void Connection::finishStatements()
 {

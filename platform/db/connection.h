@@ -119,6 +119,14 @@ public:
     // Table use: shared by default, exclusive on request. Throws DbError(TableInUse).
     void acquireTable(const QString& table, bool exclusive);
     void releaseTable(const QString& table, bool exclusive);
+    // A lock by name that another connection cannot have until this connection's transaction
+    // ends (commit or rollback). False when another connection holds it; asking again in the
+    // same transaction is granted at once. Rules that decide from stored state take one first,
+    // so that two workstations never decide on the same state at once.
+    bool tryLockForTransaction(const QString& name);
+    // A lock by name held until the connection closes (or its program ends). False when
+    // another connection holds it.
+    bool tryLockForSession(const QString& name);
 
     // Open table objects, closed when the connection goes away before them.
     void attach(Table* table) { m_openTables.insert(table); }
@@ -139,7 +147,8 @@ private:
     // Opens the engine's database (a file, or a server URI) and its session.
     void openDatabase(const QString& target);
     void ensureCatalog();
-    void releaseDeferredUnlocks();
+    // Record unlocks that waited for the transaction's end, and the transaction's named locks.
+    void releaseLocksAtTransactionEnd();
     [[noreturn]] void fail(const QSqlQuery& query, const QString& sql);
     QString uniqueName() const { return m_connectionName; }
 
@@ -153,6 +162,7 @@ private:
     QHash<QString, CompiledOrder> m_orders;
     QSet<Table*> m_openTables;
     QList<std::pair<QString, qint64>> m_deferredUnlocks;
+    QSet<QString> m_transactionLocks;
     std::unique_ptr<LockManager> m_locks;
     std::unique_ptr<QLockFile> m_presence;
     int m_transactionDepth = 0;

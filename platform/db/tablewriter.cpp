@@ -169,9 +169,18 @@ void Table::post()
             writeRecord();
             break;
         } catch (const DbError& error) {
+            // A failed statement ends a server's transaction: it is rolled back before the
+            // handlers, which may read, and nothing is retried inside one.
+            const bool ownTransaction = transaction.has_value();
+            if (transaction) {
+                try {
+                    transaction->rollback();
+                } catch (const DbError&) {
+                    // the engine's own error is the one to tell
+                }
+            }
             const PostErrorAction action = events.onPostError.first(PostErrorAction::Fail, *this, error);
-            // A failed statement ends a server's transaction: no retry inside one.
-            if (action == PostErrorAction::Retry && isEditing() && !transaction)
+            if (action == PostErrorAction::Retry && isEditing() && !ownTransaction)
                 continue;
             if (action == PostErrorAction::Abort)
                 throw SilentAbort();

@@ -1,6 +1,8 @@
 #include "datacore/datetimevalue.h"
 #include "datacore/recordkey.h"
+#include "platform/db/connection.h"
 #include "platform/os/clock.h"
+#include "support/backends.h"
 
 #include <gtest/gtest.h>
 
@@ -54,5 +56,47 @@ TEST(RecordKeys, TwoKeysInOneMillisecondDifferBecauseTheGeneratorWaits)
     for (const QString& k : keys)
         EXPECT_EQ(k.size(), 15);
 }
+
+// Workstations on one data location: each connection claims a slot of its own, so two keys
+// made at the same moment by two workstations differ, whatever their clocks say.
+class RecordKeySlots : public test::BackendTest {
+protected:
+    void TearDown() override
+    {
+        os::Clock::reset();
+        BackendTest::TearDown();
+    }
+};
+
+TEST_P(RecordKeySlots, KeysOfTwoWorkstationsAtOneMomentDifferAndKeepTheirOrder)
+{
+    // A moment of its own per engine: the generator waits while the clock shows its last key.
+    const QDateTime moment =
+        QDateTime(QDate(2026, 12, 13), QTime(9, 15, 0, 250)).addSecs(GetParam() == test::TestBackend::SQLite ? 0 : 60);
+    QDateTime now = moment;
+    os::Clock::setLocalNow([&] { return now; });
+    auto first = connectAgain();
+    auto second = connectAgain();
+    ASSERT_TRUE(ClaimRecordKeySlot(*first));
+    const QString firstKey = NewRecordKey();
+    ASSERT_TRUE(ClaimRecordKeySlot(*second));
+    const QString secondKey = NewRecordKey();
+    EXPECT_NE(firstKey, secondKey) << "the same moment, another slot";
+    EXPECT_EQ(firstKey.size(), 15);
+    EXPECT_EQ(secondKey.size(), 15);
+    now = moment.addMSecs(1);
+    const QString later = NewRecordKey();
+    EXPECT_LT(firstKey, later);
+    EXPECT_LT(secondKey, later) << "a later millisecond sorts after every slot of the earlier one";
+
+    // A slot goes back when its workstation leaves, and the next one to come takes it.
+    first.reset();
+    auto third = connectAgain();
+    ASSERT_TRUE(ClaimRecordKeySlot(*third));
+    now = moment;
+    EXPECT_EQ(NewRecordKey(), firstKey);
+}
+
+WG_BOTH_BACKENDS(RecordKeySlots);
 
 } // namespace

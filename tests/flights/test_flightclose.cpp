@@ -5,6 +5,8 @@
 #include "flights/flightsquawkrules.h"
 #include "platform/db/schema.h"
 
+#include <QScopeGuard>
+
 using namespace wg;
 using namespace wg::db;
 
@@ -409,6 +411,193 @@ TEST_P(FlightClosing, RenamingCarriesTheNumberToWhatTheFlightHoldsAndPosted)
     EXPECT_THROW(flight().post(), SilentAbort);
     EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Flight No already in use."));
     EXPECT_EQ(countWhere("FLIGHT", "Log_No", QStringLiteral("F9")), 1);
+}
+
+// Another workstation: a module of its own on a second connection, with the same rules.
+class Desk {
+public:
+    explicit Desk(std::unique_ptr<Connection> data)
+    {
+        ops.setOpsConnection(std::move(data), true);
+        aircraft = InstallAircraftRules(ops);
+        pilots = InstallPilotRules(ops);
+        flights = InstallFlightRules(ops, aircraft, pilots);
+        ops.OpenFlightGroup(true);
+    }
+    ~Desk() { ops.OpenFlightGroup(false); }
+    Table& table(const char* name) { return ops.table(QString::fromLatin1(name)); }
+
+    TdmOps ops;
+    AircraftSubsystem aircraft;
+    PilotsSubsystem pilots;
+    FlightsSubsystem flights;
+};
+
+TEST_P(FlightClosing, AKeyChangeMovesEveryRecordThatKeepsItOrNothing)
+{
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    ASSERT_TRUE(ops->OpenPilotGroup(true));
+    ASSERT_TRUE(ops->OpenAircraftGroup(true));
+    const auto closePilots = qScopeGuard([this] {
+        ops->OpenAircraftGroup(false);
+        ops->OpenPilotGroup(false);
+    });
+    addFlight(QStringLiteral("F2"));
+    addLeg({{"Captain", "P1"}});
+    struct Case {
+        const char* master;
+        const char* keyField;
+        const char* oldKey;
+        const char* newKey;
+        const char* heldTable; // a record of it that keeps the key, in edit at another workstation
+        const char* heldField;
+        std::vector<std::pair<const char*, const char*>> keepers; // table, field
+    };
+    const Case cases[] = {
+        {"tblPilots", "Pilot_No", "P1", "P9", "PILOTLOG", "Pilot_No",
+         {{"PILOTLOG", "Pilot_No"}, {"SHIFTLOG", "Pilot_No"}, {"PDLOG", "Pilot_No"}, {"FLTLEG", "Captain"}}},
+        {"tblAircraft", "Acft_No", "A1", "A9", "ACFTLOG", "Acft_No",
+         {{"ACFTLOG", "Acft_No"}, {"ACFTINSP", "Acft_No"}, {"FLIGHT", "Acft_No"}, {"PILOTLOG", "Acft_No"}}},
+        {"tblFltLog", "Log_No", "F2", "F9", "FLTLEG", "Log_No", {{"FLTLEG", "Log_No"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.master);
+        QMap<QString, int> kept;
+        for (const auto& [table, field] : c.keepers)
+            kept[QString::fromLatin1(table)] = countWhere(table, field, QString::fromLatin1(c.oldKey));
+        auto other = connectAgain();
+        Table held(other.get(), QString::fromLatin1(c.heldTable));
+        held.setFilter(filterEquals(QString::fromLatin1(c.heldField), QString::fromLatin1(c.oldKey)));
+        held.setFiltered(true);
+        held.open();
+        held.last();
+        held.edit();
+
+        Table& master = ops->table(QString::fromLatin1(c.master));
+        ASSERT_TRUE(master.locate(QString::fromLatin1(c.keyField), QString::fromLatin1(c.oldKey)));
+        master.edit();
+        master.field(QString::fromLatin1(c.keyField))->setValue(QString::fromLatin1(c.newKey));
+        try {
+            master.post();
+            ADD_FAILURE() << "renamed while a record was in use";
+        } catch (const RuleError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("A record of %1 (").arg(c.heldTable)))
+                << e.what();
+        }
+        EXPECT_TRUE(master.isEditing()) << "the typed key stays, unstored";
+        const QString masterTable = master.tableName();
+        EXPECT_EQ(countWhere(masterTable.toLatin1().constData(), c.keyField, QString::fromLatin1(c.oldKey)), 1);
+        for (const auto& [table, field] : c.keepers)
+            EXPECT_EQ(countWhere(table, field, QString::fromLatin1(c.oldKey)), kept[QString::fromLatin1(table)]) << table;
+
+        held.cancel();
+        master.post();
+        EXPECT_EQ(countWhere(masterTable.toLatin1().constData(), c.keyField, QString::fromLatin1(c.newKey)), 1);
+        for (const auto& [table, field] : c.keepers) {
+            EXPECT_EQ(countWhere(table, field, QString::fromLatin1(c.oldKey)), 0) << table;
+            EXPECT_EQ(countWhere(table, field, QString::fromLatin1(c.newKey)), kept[QString::fromLatin1(table)]) << table;
+        }
+    }
+}
+
+TEST_P(FlightClosing, ALegWrittenAcrossAnotherWorkstationsCloseIsRefused)
+{
+    Desk desk(connectAgain());
+    ASSERT_TRUE(desk.table("tblFltLog").locate(QStringLiteral("Log_No"), QStringLiteral("F1")));
+    Table& deskLegs = desk.table("tblFltLeg");
+    deskLegs.first();
+    deskLegs.edit(); // held in edit while this workstation closes
+    deskLegs.field(QStringLiteral("Flit_Time"))->setValue(3.3);
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    const QString closed = snapshot();
+
+    EXPECT_THROW(deskLegs.post(), RuleError);
+    deskLegs.cancel();
+    desk.flights.legs->tblFltLegInsert(0, QDate(2024, 4, 2)); // the flight still shows open there
+    EXPECT_THROW(deskLegs.post(), RuleError);
+    deskLegs.cancel();
+    desk.flights.squawks->tblFltSqkInsert();
+    EXPECT_THROW(desk.table("tblFltSqk").post(), RuleError);
+    desk.table("tblFltSqk").cancel();
+    EXPECT_EQ(snapshot(), closed) << changed(closed, snapshot());
+}
+
+TEST_P(FlightClosing, ACloseWaitsForALegBeingWrittenAndPostsIt)
+{
+    Desk desk(connectAgain());
+    ASSERT_TRUE(desk.table("tblFltLog").locate(QStringLiteral("Log_No"), QStringLiteral("F1")));
+    {
+        // The other workstation's leg is written, its transaction not yet ended (an import).
+        Transaction writing(*desk.ops.adcOps());
+        desk.flights.legs->tblFltLegInsert(0, QDate(2024, 4, 1));
+        desk.table("tblFltLeg").field(QStringLiteral("AF_Hrs"))->setValue(0.5);
+        desk.table("tblFltLeg").field(QStringLiteral("Flit_Time"))->setValue(0.5);
+        desk.table("tblFltLeg").post();
+        EXPECT_FALSE(rules.close->CloseFlightLog(false)) << "the flight is held";
+        writing.commit();
+    }
+    EXPECT_EQ(postings("ACFTLOG"), 0);
+    flight().refresh();
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    EXPECT_EQ(postings("ACFTLOG"), 4) << "the leg written meanwhile is posted";
+    EXPECT_DOUBLE_EQ(storedValue("AIRCRAFT", "Acft_No", QStringLiteral("A1"), "AF_Hrs"), 105.0);
+}
+
+TEST_P(FlightClosing, ARenameAndACloseOfOneFlightExcludeEachOther)
+{
+    Desk desk(connectAgain());
+    Table& deskFlight = desk.table("tblFltLog");
+    ASSERT_TRUE(deskFlight.locate(QStringLiteral("Log_No"), QStringLiteral("F1")));
+    deskFlight.edit();
+    deskFlight.field(QStringLiteral("Log_No"))->setValue(QStringLiteral("F5"));
+    EXPECT_FALSE(rules.close->CloseFlightLog(false)) << "the flight is in edit elsewhere";
+    deskFlight.post();
+    EXPECT_EQ(countWhere("FLTLEG", "Log_No", QStringLiteral("F5")), 3);
+
+    // Shown here under its old number, the flight closes under its stored one with every leg.
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    EXPECT_EQ(countWhere("ACFTLOG", "FltLog_No", QStringLiteral("F5")), 3);
+    EXPECT_EQ(countWhere("FLIGHT", "Log_No", QStringLiteral("F1")), 0);
+}
+
+TEST_P(FlightClosing, ALegNumberedFromAStaleViewTakesTheNextFreeNumber)
+{
+    Desk desk(connectAgain());
+    ASSERT_TRUE(desk.table("tblFltLog").locate(QStringLiteral("Log_No"), QStringLiteral("F1")));
+    desk.flights.legs->tblFltLegInsert(0, QDate(2024, 4, 2));
+    EXPECT_EQ(desk.table("tblFltLeg").field(QStringLiteral("Leg"))->asInteger(), 4);
+    addLeg({});
+    desk.table("tblFltLeg").post();
+    Table legsStored(&db(), QStringLiteral("FLTLEG"));
+    legsStored.open();
+    QList<int> numbers;
+    for (legsStored.first(); !legsStored.eof(); legsStored.next())
+        numbers << legsStored.field(QStringLiteral("Leg"))->asInteger();
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_P(FlightClosing, TheCurrencyStampAndTheTotalsWaitForWhatAnotherWorkstationHolds)
+{
+    addRow("CURSYNC", {{QStringLiteral("Last_PilotLog_Update"), QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC)}});
+    auto other = connectAgain();
+    Table stamp(other.get(), QStringLiteral("CURSYNC"));
+    stamp.open();
+    stamp.edit(); // held all along
+    Table aircraft(other.get(), QStringLiteral("AIRCRAFT"));
+    aircraft.open();
+    aircraft.edit(); // given back while the close waits, as another close commits
+    os::Clock::setSleeper([&](int) {
+        if (aircraft.isEditing())
+            aircraft.cancel();
+    });
+    ASSERT_TRUE(rules.close->CloseFlightLog(false));
+    stamp.cancel();
+    EXPECT_DOUBLE_EQ(storedValue("AIRCRAFT", "Acft_No", QStringLiteral("A1"), "AF_Hrs"), 104.5);
+    Table stored(&db(), QStringLiteral("CURSYNC"));
+    stored.open();
+    EXPECT_EQ(stored.recordCount(), 1);
+    EXPECT_GT(stored.field(QStringLiteral("Last_PilotLog_Update"))->asDateTime().date(), QDate(2020, 1, 1));
 }
 
 WG_BOTH_BACKENDS(FlightClosing);

@@ -3,6 +3,8 @@
 // to standard error as wgcli tells them.
 //
 //   wg_soakdriver LOCATION WORKER EDITS SEED
+//
+// With WG_SOAK_SECONDS set, it edits for that long instead of a number of edits.
 
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
@@ -52,8 +54,10 @@ public:
         else if (choice < 13)
             count(m_ops.table(QStringLiteral("tblPilots")), PILOTS::Pilot_No, QStringLiteral("P%1").arg(1 + pick(4)),
                   PILOTS::Max24H, holdMs);
-        else if (choice < 16)
+        else if (choice < 15)
             remark(QStringLiteral("F%1").arg(1 + pick(8)), QStringLiteral("%1.%2").arg(m_worker).arg(step));
+        else if (choice < 16)
+            renameAndBack(QStringLiteral("F%1").arg(1 + pick(8)));
         else
             closeOrReopen(QStringLiteral("F%1").arg(1 + pick(8)));
     }
@@ -118,6 +122,45 @@ private:
             say(QStringLiteral("remarked %1 %2").arg(flightNo, token));
     }
 
+    // A flight given another number and its own back, as a dispatcher correcting a typing
+    // error does: its legs go with it each time while the others close, reopen and remark.
+    void renameAndBack(const QString& flightNo)
+    {
+        const QString aside = flightNo + QLatin1Char('-') + m_worker;
+        if (!rename(flightNo, aside))
+            return;
+        // Nobody else knows the flight by its other number: only a passing lock delays the way back.
+        for (int tries = 1; !rename(aside, flightNo); ++tries) {
+            if (tries == 30) {
+                say(QStringLiteral("rename-stuck %1").arg(aside));
+                return;
+            }
+        }
+        say(QStringLiteral("renamed %1").arg(flightNo));
+    }
+
+    bool rename(const QString& from, const QString& to)
+    {
+        db::Table& flight = m_ops.table(QStringLiteral("tblFltLog"));
+        if (!flight.locate(FLIGHT::Log_No, from) || flight.field(FLIGHT::Closed)->asBoolean())
+            return false;
+        try {
+            if (!edit(flight, from))
+                return false;
+        } catch (const db::RuleError&) {
+            return false; // closed meanwhile by another workstation
+        }
+        flight.field(FLIGHT::Log_No)->setValue(to);
+        try {
+            return post(flight, from);
+        } catch (const db::RuleError&) {
+            // A leg or posting of the flight in use elsewhere: nothing was changed.
+            flight.cancel();
+            say(QStringLiteral("busy %1 %2").arg(flight.tableName(), from));
+            return false;
+        }
+    }
+
     void closeOrReopen(const QString& flightNo)
     {
         db::Table& flight = m_ops.table(QStringLiteral("tblFltLog"));
@@ -166,8 +209,11 @@ int main(int argc, char* argv[])
     }
     Workstation workstation(ops, rules, args[2], args[4].toUInt());
     const int edits = args[3].toInt();
+    const qint64 seconds = qEnvironmentVariableIntValue("WG_SOAK_SECONDS");
+    QElapsedTimer running;
+    running.start();
     int status = 0;
-    for (int step = 0; step < edits; ++step) {
+    for (int step = 0; seconds > 0 ? running.elapsed() < seconds * 1000 : step < edits; ++step) {
         try {
             workstation.editOnce(step);
         } catch (const std::exception& e) {

@@ -41,7 +41,7 @@ protected:
 
 TEST_P(Soak, WorkstationsEditingTheSameRecordsLoseNothing)
 {
-    const int workers = GetParam() == TestBackend::SQLite ? 4 : 8;
+    const int workers = RoundsFromEnvironment("WG_SOAK_WORKERS", GetParam() == TestBackend::SQLite ? 4 : 8);
     const int edits = RoundsFromEnvironment("WG_SOAK_EDITS", 1000);
     ProgramRun driver(QStringLiteral(WG_SOAKDRIVER), config());
     std::vector<std::unique_ptr<QProcess>> running;
@@ -53,7 +53,7 @@ TEST_P(Soak, WorkstationsEditingTheSameRecordsLoseNothing)
 
     QMap<QString, int> counted; // "Oper_Cost A1" and the like: edits reported done
     QMap<QString, QStringList> remarked;
-    int refusals = 0, messages = 0, busy = 0, closes = 0, reopens = 0, failedCloses = 0, made = 0;
+    int refusals = 0, messages = 0, busy = 0, closes = 0, reopens = 0, failedCloses = 0, made = 0, renames = 0;
     for (std::size_t w = 0; w < running.size(); ++w) {
         const ProgramRun::Result r = ProgramRun::finish(*running[w], {}, 60 * 60 * 1000, outputOf(int(w)));
         EXPECT_EQ(r.status, 0) << r.errorText().toStdString(); // its error lines are told below
@@ -79,6 +79,8 @@ TEST_P(Soak, WorkstationsEditingTheSameRecordsLoseNothing)
                 ++closes;
             } else if (what == QLatin1String("reopened")) {
                 ++reopens;
+            } else if (what == QLatin1String("renamed")) {
+                ++renames;
             } else if (what.endsWith(QLatin1String("-failed"))) {
                 ++failedCloses;
             } else {
@@ -123,7 +125,7 @@ TEST_P(Soak, WorkstationsEditingTheSameRecordsLoseNothing)
     EXPECT_GT(reopens, 0);
     std::cout << "[ figures  ] soak on " << workers << " workstations: " << made << " edits kept of " << edits
               << " tried, " << closes << " closes, " << reopens << " reopens, " << failedCloses
-              << " closes or reopens refused, " << refusals << " lock refusals told, " << busy
+              << " closes or reopens refused, " << renames << " flights renamed and back, " << refusals << " lock refusals told, " << busy
               << " posts refused while the data was busy\n";
 }
 
