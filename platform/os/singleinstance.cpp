@@ -1,28 +1,46 @@
 #include "singleinstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace wg::os {
 
 namespace {
-QString runtimeFolder()
+// A folder only this user can enter: the session's runtime folder, or one of our own in the
+// temporary folder when the session has none. Empty when neither can be had safely: a name
+// in a shared folder could be taken or listened on by another user.
+QString privateRuntimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime; // Qt makes it 0700 and checks that it is ours
+    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("wingledger-%1").arg(::getuid()));
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(own).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 077) != 0)
+        return {};
+    return own;
 }
 } // namespace
 
 SingleInstance::SingleInstance(const QString& programName, QObject* parent)
     : QObject(parent)
-    , m_name(QStringLiteral("wingledger-%1-%2").arg(programName, qEnvironmentVariable("USER")))
 {
-    m_lock = std::make_unique<QLockFile>(QDir(runtimeFolder()).filePath(m_name + QStringLiteral(".lock")));
+    const QString folder = privateRuntimeFolder();
+    if (folder.isEmpty()) {
+        m_first = true; // no safe place to meet another start: this one runs alone
+        return;
+    }
+    m_name = QDir(folder).filePath(QStringLiteral("wingledger-%1").arg(programName));
+    m_lock = std::make_unique<QLockFile>(m_name + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0);
     m_first = m_lock->tryLock(0);
     if (m_first) {
@@ -43,6 +61,8 @@ SingleInstance::SingleInstance(const QString& programName, QObject* parent)
     socket.waitForConnected(1000);
     socket.disconnectFromServer();
 }
+
+QString SingleInstance::socketPath() const { return m_server ? m_server->fullServerName() : QString(); }
 
 SingleInstance::~SingleInstance() = default;
 

@@ -1,3 +1,4 @@
+#include "platform/os/privatefiles.h"
 #include "access/accessadmin.h"
 #include "access/frmusers.h"
 #include "access/logindialogs.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("WGAccess"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-WGAccess"));
+    wg::os::KeepCreatedFilesPrivate();
     wg::ProcessProgramCommandLine(app, QCoreApplication::translate("Main", "Wingledger access administrator."));
     wg::ui::QtDialogs dialogs;
 

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/os/folders.h"
+#include "platform/os/privatefiles.h"
 #include "programs/composition/subsystemclicommands.h"
 #include "programs/composition/subsystemrules.h"
 #include "shell/dataconnection.h"
@@ -147,6 +148,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     db::Connection::setApplicationName(QStringLiteral("wingledger-wgcli"));
+    os::KeepCreatedFilesPrivate();
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -1,3 +1,4 @@
+#include "platform/os/privatefiles.h"
 #include "dbstructure/frmdbutil.h"
 #include "dbstructure/programcommandline.h"
 #include "dbstructure/verifystructure.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Wingledger Data Manager"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-wgdutil"));
+    wg::os::KeepCreatedFilesPrivate();
     wg::ProcessProgramCommandLine(app, QCoreApplication::translate("Main", "Wingledger Data Manager."));
     wg::ui::QtDialogs dialogs;
     // Check Files on a server also keeps the reports' reading role and its grants.

@@ -1,3 +1,4 @@
+#include "platform/os/privatefiles.h"
 #include "datacore/dmops.h"
 #include "dbstructure/programcommandline.h"
 #include "platform/db/connection.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Wingledger"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-wingldgr"));
+    wg::os::KeepCreatedFilesPrivate();
     wg::ProcessProgramCommandLine(app, QCoreApplication::translate("Main", "Wingledger operations program."));
 
     // One instance per user session: a second start brings the first to the front.

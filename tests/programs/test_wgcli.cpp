@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace wg;
 
@@ -227,6 +230,31 @@ TEST_F(WgcliProgram, ReportsListAndRenderToPdfHeadless)
                      QStringLiteral("--pdf"), path("x.pdf")})
                   .status,
               2);
+}
+
+TEST_F(WgcliProgram, WhatItWritesIsPrivateToTheUserWhateverTheUmask)
+{
+    const mode_t started = ::umask(022); // inherited by the programs started here
+    const auto restoreMask = qScopeGuard([started] { ::umask(started); });
+    const QString data = path("data");
+    ASSERT_EQ(run({QStringLiteral("--data"), data, QStringLiteral("init")}).status, 0);
+    const QString archive = path("WG.WGM");
+    ASSERT_EQ(run({QStringLiteral("--data"), data, QStringLiteral("backup"), archive}).status, 0);
+    const QString restored = path("restored");
+    const Result restoredRun = run({QStringLiteral("restore"), archive, QStringLiteral("--to"), restored});
+    ASSERT_EQ(restoredRun.status, 0) << restoredRun.errors.join(QLatin1Char('|')).toStdString();
+    const auto mode = [](const QString& file) {
+        struct stat info = {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0) << file.toStdString();
+        return info.st_mode & 0777;
+    };
+    for (const QString& folder : {data, restored}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(mode(folder), 0700u);
+        EXPECT_EQ(mode(QDir(folder).filePath(QStringLiteral("wingldgr.db"))), 0600u);
+    }
+    EXPECT_EQ(mode(QDir(data).filePath(QStringLiteral("wingldgr.db-lock"))), 0600u) << "the record locks";
+    EXPECT_EQ(mode(archive), 0600u);
 }
 
 TEST_F(WgcliProgram, ARestoreKilledPartWayLeavesTheOldDataOrTheNewNeverAMix)
