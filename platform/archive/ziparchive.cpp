@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <cstdio>
 #include <stdexcept>
 #include <zip.h>
@@ -40,6 +41,41 @@ bool report(const Progress& progress, const QString& item, int done, int total)
 
 // Deflate's fastest level: tables of records shrink nearly as far at a third of the time.
 constexpr zip_uint32_t kCompressionLevel = 1;
+
+// Refuses an archive whose directory promises more than the limits or the target's free
+// space allow; nothing has been written yet. The entries' declared sizes, by index.
+QList<zip_uint64_t> checkDirectory(zip_t* handle, zip_int64_t count, const QString& targetFolder,
+                                   const ExtractLimits& limits)
+{
+    if (count < 0 || count > limits.maxEntries)
+        fail(QStringLiteral("The archive holds %1 entries, more than %2").arg(count).arg(limits.maxEntries));
+    QList<zip_uint64_t> sizes;
+    sizes.reserve(count);
+    zip_uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(handle, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+            || !(stat.valid & ZIP_STAT_COMP_SIZE))
+            fail(QStringLiteral("The archive's directory cannot be read: %1").arg(QString::fromUtf8(zip_strerror(handle))));
+        const QString name = QString::fromUtf8(stat.name);
+        if (stat.size > (zip_uint64_t(1) << 20) && stat.size / qMax<zip_uint64_t>(stat.comp_size, 1) > zip_uint64_t(limits.maxRatio))
+            fail(QStringLiteral("The archive entry %1 expands %2 times, more than a table does")
+                     .arg(name)
+                     .arg(stat.size / qMax<zip_uint64_t>(stat.comp_size, 1)));
+        total += stat.size;
+        if (total > zip_uint64_t(limits.maxTotalBytes))
+            fail(QStringLiteral("The archive expands to more than %1 bytes").arg(limits.maxTotalBytes));
+        sizes << stat.size;
+    }
+    const QStorageInfo storage(targetFolder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && total > zip_uint64_t(storage.bytesAvailable()))
+        fail(QStringLiteral("The archive expands to %1 bytes; %2 has %3 free")
+                 .arg(total)
+                 .arg(targetFolder)
+                 .arg(storage.bytesAvailable()));
+    return sizes;
+}
 
 // The entry's target inside the folder, or empty when the name would escape it.
 QString safeTarget(const QDir& folder, const QString& name)
@@ -99,7 +135,8 @@ QStringList entryNames(const QString& zipPath)
     return names;
 }
 
-QStringList extractAll(const QString& zipPath, const QString& targetFolder, Overwrite overwrite, const Progress& progress)
+QStringList extractAll(const QString& zipPath, const QString& targetFolder, Overwrite overwrite, const Progress& progress,
+                       const ExtractLimits& limits)
 {
     int error = 0;
     Archive archive;
@@ -109,6 +146,7 @@ QStringList extractAll(const QString& zipPath, const QString& targetFolder, Over
     const QDir folder(targetFolder);
     QStringList written;
     const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
+    const QList<zip_uint64_t> declared = checkDirectory(archive.handle, count, targetFolder, limits);
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(archive.handle, zip_uint64_t(i), 0));
         if (!report(progress, name, int(i), int(count)))
@@ -131,8 +169,16 @@ QStringList extractAll(const QString& zipPath, const QString& targetFolder, Over
         }
         char buffer[65536];
         zip_int64_t n = 0;
-        while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0)
+        zip_uint64_t unpacked = 0;
+        while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+            unpacked += zip_uint64_t(n);
+            if (unpacked > declared[i]) {
+                zip_fclose(entry);
+                out.cancelWriting();
+                fail(QStringLiteral("The archive entry %1 is larger than its directory says").arg(name));
+            }
             out.write(buffer, n);
+        }
         zip_fclose(entry);
         if (n < 0 || !out.commit())
             fail(QStringLiteral("Cannot extract %1").arg(name));

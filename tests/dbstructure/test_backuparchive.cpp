@@ -3,6 +3,7 @@
 #include "dbstructure/revisionupdate.h"
 #include "dbstructure/tableexport.h"
 #include "dbstructure/verifystructure.h"
+#include "platform/archive/ziparchive.h"
 #include "platform/db/dberror.h"
 #include "platform/db/schema.h"
 #include "platform/db/table.h"
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QMap>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,94 @@ TEST_P(Backups, DamagedForeignAndNewerArchivesAreRefusedAndTheDataStays)
     if (GetParam() == test::TestBackend::SQLite)
         expected = contents(db());
     EXPECT_EQ(contents(*after), expected);
+}
+
+// Archives made to fill the disk are refused from their directory, before anything is written.
+TEST(HostileArchives, AreRefusedBeforeAnythingIsWritten)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QDir folder(scratch.path());
+    const auto writeFile = [&](const QString& name, const QByteArray& data) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+    // 64 MiB of one byte shrink a thousand times.
+    {
+        QFile zeros(folder.filePath(QStringLiteral("ZEROS.wgt")));
+        ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, '\0');
+        for (int i = 0; i < 64; ++i)
+            zeros.write(block);
+    }
+    const QString bomb = folder.filePath(QStringLiteral("bomb.zip"));
+    archive::createArchive(bomb, folder.path(), {QStringLiteral("ZEROS.wgt")});
+    QFile::remove(folder.filePath(QStringLiteral("ZEROS.wgt")));
+    EXPECT_LT(QFileInfo(bomb).size(), 1 << 20);
+
+    // An entry whose directory says 1,000 bytes but holds 200,000.
+    QByteArray noise;
+    quint32 x = 2463534242u;
+    for (int i = 0; i < 200000; ++i) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        noise.append(char(x));
+    }
+    writeFile(QStringLiteral("NOISE.wgt"), noise);
+    const QString liar = folder.filePath(QStringLiteral("liar.zip"));
+    archive::createArchive(liar, folder.path(), {QStringLiteral("NOISE.wgt")});
+    {
+        QFile f(liar);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const auto patch = [&bytes](const QByteArray& signature, int offset) {
+            const qsizetype at = bytes.indexOf(signature);
+            ASSERT_GE(at, 0);
+            qToLittleEndian<quint32>(1000, bytes.data() + at + offset);
+        };
+        patch(QByteArrayLiteral("PK\x03\x04"), 22); // local header
+        patch(QByteArrayLiteral("PK\x01\x02"), 24); // central directory
+        f.seek(0);
+        f.write(bytes);
+    }
+    // Six small entries, against limits of five entries and of 100 bytes in all.
+    QStringList small;
+    for (int i = 0; i < 6; ++i) {
+        small << QStringLiteral("T%1.wgt").arg(i);
+        writeFile(small.last(), QByteArray(40, 'a' + char(i)));
+    }
+    const QString many = folder.filePath(QStringLiteral("many.zip"));
+    archive::createArchive(many, folder.path(), small);
+
+    archive::ExtractLimits fewEntries;
+    fewEntries.maxEntries = 5;
+    archive::ExtractLimits fewBytes;
+    fewBytes.maxTotalBytes = 100;
+    const struct {
+        const char* what;
+        QString path;
+        archive::ExtractLimits limits;
+        const char* reason;
+    } cases[] = {
+        {"zip bomb", bomb, {}, "expands"},
+        {"an entry lying about its size", liar, {}, "larger than its directory says"},
+        {"too many entries", many, fewEntries, "more than 5"},
+        {"too much in all", many, fewBytes, "more than 100 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir target;
+        try {
+            archive::extractAll(c.path, target.path(), archive::Overwrite::Always, {}, c.limits);
+            ADD_FAILURE() << "extracted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.reason))) << e.what();
+        }
+        EXPECT_TRUE(QDir(target.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << "nothing written";
+    }
+    QTemporaryDir target;
+    EXPECT_EQ(archive::extractAll(many, target.path(), archive::Overwrite::Always).size(), 6) << "within the limits";
 }
 
 TEST_P(Backups, ACancelledBackupLeavesNoArchive)
