@@ -129,8 +129,12 @@ private:
         const QString aside = flightNo + QLatin1Char('-') + m_worker;
         if (!rename(flightNo, aside))
             return;
-        // Nobody else knows the flight by its other number: only a passing lock delays the way back.
+        // A close another workstation began on the flight before it was renamed goes on under
+        // the new number: the flight is opened again to take its own number back.
         for (int tries = 1; !rename(aside, flightNo); ++tries) {
+            db::Table& flight = m_ops.table(QStringLiteral("tblFltLog"));
+            if (flight.locate(FLIGHT::Log_No, aside) && flight.field(FLIGHT::Closed)->asBoolean())
+                say(QStringLiteral("%1 %2").arg(m_rules.flights.close->ReopenFlight() ? "reopened" : "reopen-failed", aside));
             if (tries == 30) {
                 say(QStringLiteral("rename-stuck %1").arg(aside));
                 return;
