@@ -6,6 +6,7 @@
 #include "datacore/paths.h"
 #include "datacore/stamps.h"
 #include "dbstructure/aliasregistry.h"
+#include "platform/db/datasettings.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/guarded.h"
 #include "platform/os/folders.h"
@@ -80,7 +81,7 @@ void AccessAdmin::LoadSettings()
     const QString file = SettingsFile();
     for (int right = 0; right < Right::Count; ++right)
         m_defaults.setBit(right, os::profile::readInt(file, kSection, rightField(right), rightInfo(right).defaultGranted) != 0);
-    m_adminKey = os::profile::readString(file, kSection, kKeyName, QString());
+    m_settingsKey = os::profile::readString(file, kSection, kKeyName, QString());
 }
 
 void AccessAdmin::SaveDefaults() const
@@ -139,7 +140,24 @@ bool AccessAdmin::Attach(std::unique_ptr<db::Connection> connection)
         ShowError(tr("[1007] Unable to open data files. See your system administrator."));
         return false;
     }
+    moveSettingsKey();
     return true;
+}
+
+void AccessAdmin::moveSettingsKey()
+{
+    // Kept by an earlier version in this workstation's settings: it goes to the data once,
+    // unless the data holds a key already, and leaves the settings file either way.
+    if (m_settingsKey.isEmpty())
+        return;
+    try {
+        if (IsPasswordHash(m_settingsKey) && !ReadDataSetting(*m_connection, kKeyName))
+            WriteDataSetting(*m_connection, kKeyName, m_settingsKey);
+    } catch (const std::exception&) {
+        return; // tried again at the next start
+    }
+    os::profile::writeString(SettingsFile(), kSection, kKeyName, QString());
+    m_settingsKey.clear();
 }
 
 void AccessAdmin::Disconnect()
@@ -157,20 +175,32 @@ void AccessAdmin::Disconnect()
 
 // ---- administration password ------------------------------------------------------------
 
+QString AccessAdmin::storedAdminKey() const
+{
+    return m_connection ? ReadDataSetting(*m_connection, kKeyName).value_or(QString()) : QString();
+}
+
 bool AccessAdmin::verifyAdminPassword(const QString& password) const
 {
-    // Until the first change (or over a key of an older version) only the factory password opens.
-    return IsPasswordHash(m_adminKey) ? VerifyPassword(m_adminKey, password) : password == kFactoryPassword;
+    // The data's key as stored now; only while the data holds none does the factory password open.
+    if (!m_connection)
+        return false;
+    const QString key = storedAdminKey();
+    if (key.isEmpty())
+        return password == kFactoryPassword;
+    return IsPasswordHash(key) && VerifyPassword(key, password);
 }
 
 bool AccessAdmin::storeAdminPassword(const QString& password)
 {
-    const QString key = HashPassword(password);
-    if (!os::profile::writeString(SettingsFile(), kSection, kKeyName, key)) {
-        ShowError(tr("Unable to write %1.").arg(SettingsFile()));
+    try {
+        if (!m_connection)
+            throw db::DbError(db::ErrorCode::General, QStringLiteral("not connected"));
+        WriteDataSetting(*m_connection, kKeyName, HashPassword(password));
+    } catch (const db::DbError& e) {
+        ShowError(tr("Unable to store the administration password: %1").arg(e.userMessage()));
         return false;
     }
-    m_adminKey = key;
     return true;
 }
 
@@ -185,7 +215,7 @@ bool AccessAdmin::CheckAdminPassword(LoginPrompts& prompts)
             ShowError(tr("Incorrect password. Try again."));
             continue;
         }
-        if (IsPasswordHash(m_adminKey))
+        if (!storedAdminKey().isEmpty())
             return true;
         dialogs().message(MessageTone::Information,
                           tr("The factory administration password must be changed before first use."));

@@ -13,8 +13,8 @@
 namespace wg {
 
 // The access administrator's rules: its connection to the data folder, the users and
-// pilots tables, the default rights and the administration password kept in
-// WGACCESS.INI, and the operations of the users window.
+// pilots tables, the default rights kept in WGACCESS.INI, the administration password
+// kept with the data (WG_SETTINGS), and the operations of the users window.
 class AccessAdmin : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +23,8 @@ public:
 
     // WGACCESS.INI in the configuration folder.
     static QString SettingsFile();
-    // The default rights and the administration password hash.
+    // The default rights, and an administration password hash an earlier version kept here
+    // (moved to the data when it connects).
     void LoadSettings();
     // Writes the 36 default rights.
     void SaveDefaults() const;
@@ -33,6 +34,7 @@ public:
     // when one applies, when the program cannot go on.
     bool Connect();
     // Opens the tables on a connection made elsewhere; [1007] when they cannot be opened.
+    // The data holds the administration password from then on.
     bool Attach(std::unique_ptr<db::Connection> connection);
     // Posts a pending change, closes the tables and drops the connection.
     void Disconnect();
@@ -42,7 +44,8 @@ public:
     db::Table& pilots() const { return *m_pilots; }
     db::DataSource& usersSource() const { return *m_usersSource; }
 
-    // Up to five tries; the factory password lets in only together with its change.
+    // Up to five tries, on the connected data; the factory password lets in only while the
+    // data holds no key, and only together with its change.
     bool CheckAdminPassword(LoginPrompts& prompts);
     // "Change System Administration Password"; true when changed.
     bool ChangeAdminPassword(LoginPrompts& prompts);
@@ -76,15 +79,18 @@ private:
     // Appends a user with defaults and a fresh password; the password when posted.
     std::optional<QString> insertUser(const QString& name, const QString& pilotNo);
     void showInitialPasswords(const QList<std::pair<QString, QString>>& created);
+    // The administration password's hash held by the connected data; empty while it holds none.
+    QString storedAdminKey() const;
     bool verifyAdminPassword(const QString& password) const;
     bool storeAdminPassword(const QString& password);
+    void moveSettingsKey();
 
     std::unique_ptr<db::Connection> m_connection;
     db::Table* m_users;
     db::Table* m_pilots;
     db::DataSource* m_usersSource;
     QBitArray m_defaults;
-    QString m_adminKey;
+    QString m_settingsKey; // an earlier version's, until moved to the data
 };
 
 // Writes a field that the users window shows read-only.

@@ -1,6 +1,7 @@
 #include "backuparchive.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/datasettings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dialect.h"
 #include "platform/db/schema.h"
@@ -270,6 +271,15 @@ BackupManifest BackupArchive::Restore(const QString& archivePath, const QString&
     QTemporaryDir fresh(folder.filePath(QStringLiteral("restore-XXXXXX")));
     if (!fresh.isValid())
         refuse(archivePath, fresh.errorString());
+    // The location's own values (the access administration key) stay with the location.
+    QList<std::pair<QString, QString>> kept;
+    if (QFileInfo::exists(folder.filePath(db::Connection::databaseFileName()))) {
+        try {
+            kept = db::DataSettings(*db::Connection::openLocalFolder(location));
+        } catch (const db::DbError&) {
+            // a damaged old file keeps nothing
+        }
+    }
     {
         // Nobody else sees the new file until it is renamed: it is written without a journal,
         // and made durable once, before the rename.
@@ -278,6 +288,8 @@ BackupManifest BackupArchive::Restore(const QString& archivePath, const QString&
         target->run(QStringLiteral("PRAGMA synchronous=OFF"));
         target->run(QStringLiteral("PRAGMA cache_size=-262144"));
         readTables(manifest, work.path(), *target, progress);
+        for (const auto& [name, value] : kept)
+            db::WriteDataSetting(*target, name, value);
         target->finishStatements();
         target->run(QStringLiteral("PRAGMA journal_mode=WAL"));
     }

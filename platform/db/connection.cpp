@@ -142,6 +142,9 @@ void Connection::ensureCatalog()
                        "\"TAG\" VARCHAR(128) NOT NULL, \"TAG_NO\" INTEGER NOT NULL, "
                        "\"EXPRESSION\" TEXT NOT NULL, \"CONDITION\" TEXT, "
                        "\"OPTIONS\" INTEGER NOT NULL, PRIMARY KEY (\"TABLE_NAME\", \"TAG\"))"));
+    // Values of the data location itself (datasettings.h).
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS \"WG_SETTINGS\" (\"NAME\" VARCHAR(64) NOT NULL PRIMARY KEY, "
+                       "\"VALUE\" TEXT)"));
 }
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_connectionName, false); }

@@ -1,9 +1,13 @@
 #include "accessfixture.h"
 #include "access/accessadmin.h"
+#include "access/passwordhash.h"
+#include "platform/db/datasettings.h"
+#include "platform/os/folders.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/os/profile.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
@@ -271,7 +275,7 @@ TEST_P(Administering, PasswordsInClearFromAnOlderVersionBecomeHashes)
 
 WG_BOTH_BACKENDS(Administering);
 
-// ---- the start and the administration password: no data needed -------------------------------
+// ---- the start: no data needed ------------------------------------------------------------------
 
 class AdminStart : public ::testing::Test {
 protected:
@@ -285,15 +289,8 @@ protected:
     }
     void TearDown() override { os::Folders::reset(); }
 
-    QByteArray settingsFile() const
-    {
-        QFile file(AccessAdmin::SettingsFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     QTemporaryDir scratch;
     ScriptedDialogs dialogs;
-    ScriptedPrompts prompts;
     AccessAdmin admin;
 };
 
@@ -332,67 +329,145 @@ TEST_F(AdminStart, ConnectingSaysWhyTheProgramCannotGoOn)
     }
 }
 
-TEST_F(AdminStart, TheFactoryPasswordOpensOnlyTogetherWithItsChange)
+// The administration password belongs to the data: what a workstation's settings say does not
+// open it.
+class AdminPassword : public Administering {
+protected:
+    QByteArray settingsFile() const
+    {
+        QFile file(AccessAdmin::SettingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString storedKey() { return db::ReadDataSetting(db(), QStringLiteral("WGKey")).value_or(QString()); }
+    // Another start of the administrator, as a program starting afresh.
+    std::unique_ptr<AccessAdmin> startAgain()
+    {
+        auto next = std::make_unique<AccessAdmin>();
+        next->LoadSettings();
+        EXPECT_TRUE(next->Attach(connectAgain()));
+        return next;
+    }
+
+    ScriptedPrompts prompts;
+};
+
+TEST_P(AdminPassword, TheFactoryPasswordOpensOnlyTogetherWithItsChange)
 {
     prompts.adminPasswords = {QStringLiteral("GUESS"), kFactory};
     prompts.newPasswords = {std::nullopt};
-    EXPECT_FALSE(admin.CheckAdminPassword(prompts)) << "the change was cancelled";
-    EXPECT_TRUE(settingsFile().isEmpty());
+    EXPECT_FALSE(admin->CheckAdminPassword(prompts)) << "the change was cancelled";
+    EXPECT_TRUE(storedKey().isEmpty());
     EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Incorrect password. Try again."));
     EXPECT_EQ(dialogs.beeps(), 1);
 
     dialogs.clear();
     prompts.adminPasswords = {kFactory};
     prompts.newPasswords = {NewPasswordEntry{kFactory, kFactory}, };
-    EXPECT_FALSE(admin.CheckAdminPassword(prompts)) << "the factory password again is no change";
+    EXPECT_FALSE(admin->CheckAdminPassword(prompts)) << "the factory password again is no change";
 
     dialogs.clear();
     prompts.adminPasswords = {kFactory};
     prompts.newPasswords = {NewPasswordEntry{kFactory, QStringLiteral("S3CRET")}};
-    EXPECT_TRUE(admin.CheckAdminPassword(prompts));
+    EXPECT_TRUE(admin->CheckAdminPassword(prompts));
     EXPECT_EQ(prompts.newPasswordCaptions.last(), QStringLiteral("Change Administrator Password"));
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Password successfully changed."));
-    const QByteArray ini = settingsFile();
-    EXPECT_TRUE(ini.contains("WGKey=$argon2id$")) << ini.toStdString();
-    EXPECT_FALSE(ini.contains("S3CRET"));
-    EXPECT_FALSE(ini.contains(kFactory.toLatin1()));
+    EXPECT_TRUE(storedKey().startsWith(QStringLiteral("$argon2id$"))) << storedKey().toStdString();
+    EXPECT_FALSE(settingsFile().contains("WGKey=$")) << "the key is not the workstation's";
+    EXPECT_FALSE(settingsFile().contains("S3CRET"));
 
     // From now on the factory password is refused and the new one opens at once.
-    AccessAdmin next;
-    next.LoadSettings();
+    const auto next = startAgain();
     prompts.adminPasswords = {kFactory, QStringLiteral("S3CRET")};
     prompts.newPasswords.clear();
     prompts.newPasswordCaptions.clear();
-    EXPECT_TRUE(next.CheckAdminPassword(prompts));
+    EXPECT_TRUE(next->CheckAdminPassword(prompts));
     EXPECT_TRUE(prompts.newPasswordCaptions.isEmpty());
 }
 
-TEST_F(AdminStart, WrongAdministrationPasswordsEndTheStart)
+TEST_P(AdminPassword, NoWorkstationSettingOpensItOnceTheDataHoldsAKey)
+{
+    prompts.newPasswords = {NewPasswordEntry{kFactory, QStringLiteral("S3CRET")}};
+    ASSERT_TRUE(admin->ChangeAdminPassword(prompts));
+    const QString config = os::Folders::configFolder();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } workstations[] = {
+        {"the settings file deleted", [] { QFile::remove(AccessAdmin::SettingsFile()); }},
+        {"the key in it edited", [] {
+             os::profile::writeString(AccessAdmin::SettingsFile(), QStringLiteral("Defaults"), QStringLiteral("WGKey"),
+                                      QStringLiteral("x"));
+         }},
+        {"the settings file damaged", [] {
+             QFile f(AccessAdmin::SettingsFile());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("\xff\xfe[Defaults\nWGKey\n");
+         }},
+        {"another user's home", [this] {
+             os::Folders::setConfigFolder(QDir(scratchFolder()).filePath(QStringLiteral("another-home")));
+         }},
+    };
+    for (const auto& w : workstations) {
+        SCOPED_TRACE(w.what);
+        w.change();
+        const auto next = startAgain();
+        dialogs.clear();
+        prompts.adminPasswords = {kFactory, std::nullopt};
+        EXPECT_FALSE(next->CheckAdminPassword(prompts));
+        EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Incorrect password. Try again."));
+        prompts.adminPasswords = {QStringLiteral("S3CRET")};
+        EXPECT_TRUE(next->CheckAdminPassword(prompts));
+        os::Folders::setConfigFolder(config);
+    }
+}
+
+TEST_P(AdminPassword, AKeyAnEarlierVersionKeptInTheSettingsFileMovesToTheDataOnce)
+{
+    const QString earlier = HashPassword(QStringLiteral("OLDKEY"));
+    os::profile::writeString(AccessAdmin::SettingsFile(), QStringLiteral("Defaults"), QStringLiteral("WGKey"), earlier);
+    const auto next = startAgain();
+    EXPECT_EQ(storedKey(), earlier);
+    EXPECT_FALSE(settingsFile().contains("$argon2id$")) << "moved, not copied";
+    prompts.adminPasswords = {QStringLiteral("OLDKEY")};
+    EXPECT_TRUE(next->CheckAdminPassword(prompts));
+
+    // A second workstation's older key does not replace the data's.
+    os::profile::writeString(AccessAdmin::SettingsFile(), QStringLiteral("Defaults"), QStringLiteral("WGKey"),
+                             HashPassword(QStringLiteral("OTHER")));
+    const auto third = startAgain();
+    EXPECT_EQ(storedKey(), earlier);
+    prompts.adminPasswords = {QStringLiteral("OTHER"), std::nullopt};
+    EXPECT_FALSE(third->CheckAdminPassword(prompts));
+}
+
+TEST_P(AdminPassword, WrongAdministrationPasswordsEndTheStart)
 {
     prompts.adminPasswords = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
                               QStringLiteral("E"), kFactory};
-    EXPECT_FALSE(admin.CheckAdminPassword(prompts));
+    EXPECT_FALSE(admin->CheckAdminPassword(prompts));
     EXPECT_EQ(dialogs.texts(), QStringList(5, QStringLiteral("Incorrect password. Try again.")));
     EXPECT_EQ(dialogs.beeps(), 5);
     EXPECT_EQ(prompts.adminPasswords.size(), 1u) << "a sixth try is never offered";
 
     dialogs.clear();
     prompts.adminPasswords = {std::nullopt};
-    EXPECT_FALSE(admin.CheckAdminPassword(prompts));
+    EXPECT_FALSE(admin->CheckAdminPassword(prompts));
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
-TEST_F(AdminStart, AWrongOldAdministrationPasswordChangesNothing)
+TEST_P(AdminPassword, AWrongOldAdministrationPasswordChangesNothing)
 {
     prompts.newPasswords = {NewPasswordEntry{kFactory, QStringLiteral("FIRST")}};
-    ASSERT_TRUE(admin.ChangeAdminPassword(prompts));
-    const QByteArray before = settingsFile();
+    ASSERT_TRUE(admin->ChangeAdminPassword(prompts));
+    const QString before = storedKey();
 
     dialogs.clear();
     prompts.newPasswords = {NewPasswordEntry{kFactory, QStringLiteral("SECOND")}};
-    EXPECT_FALSE(admin.ChangeAdminPassword(prompts));
+    EXPECT_FALSE(admin->ChangeAdminPassword(prompts));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Old password does not verify.")});
-    EXPECT_EQ(settingsFile(), before);
+    EXPECT_EQ(storedKey(), before);
 }
+
+WG_BOTH_BACKENDS(AdminPassword);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "dbstructure/tableexport.h"
 #include "dbstructure/verifystructure.h"
 #include "platform/archive/ziparchive.h"
+#include "platform/db/datasettings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/schema.h"
 #include "platform/db/table.h"
@@ -102,7 +103,8 @@ TEST_P(Backups, EveryRowComesBackIntoAFolderAndIntoTheOriginalLocation)
         EXPECT_EQ(contents(*copy), before);
     }
 
-    // ... and over the original, changed since.
+    // ... and over the original, changed since; the location keeps its own values.
+    db::WriteDataSetting(db(), QStringLiteral("WGKey"), QStringLiteral("$argon2id$kept"));
     {
         db::Table pilots(&db(), QStringLiteral("PILOTS"));
         pilots.open();
@@ -116,6 +118,7 @@ TEST_P(Backups, EveryRowComesBackIntoAFolderAndIntoTheOriginalLocation)
     const QString here = location();
     BackupArchive::Restore(backAgain, here, CurrentDBRevision);
     const auto restored = connectAgain();
+    EXPECT_EQ(db::ReadDataSetting(*restored, QStringLiteral("WGKey")), QStringLiteral("$argon2id$kept"));
     EXPECT_EQ(contents(*restored), before);
 }
 
