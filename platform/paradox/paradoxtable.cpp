@@ -140,6 +140,53 @@ void checkBlocks(const QString& filePath)
         block = qFromLittleEndian<quint16>(next.constData());
     }
 }
+
+// The bytes pxlib reads for one value of the type: numbers and dates whole whatever length
+// the header declares, text and binary fields their declared length, a BLOb field's pointer
+// from its last ten bytes.
+int widthRead(char type, int declared)
+{
+    switch (type) {
+    case pxfLogical: return 1;
+    case pxfShort: return 2;
+    case pxfLong:
+    case pxfDate:
+    case pxfTime:
+    case pxfAutoInc: return 4;
+    case pxfNumber:
+    case pxfCurrency:
+    case pxfTimestamp: return 8;
+    case pxfBCD: return 17;
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfBLOb:
+    case pxfOLE:
+    case pxfGraphic: return qMax(declared, 10);
+    default: return declared;
+    }
+}
+
+// pxlib reads each field of a record at the offset the earlier fields' lengths give, inside a
+// buffer of the record size the header declares: a header whose fields do not fit that record
+// would have it read past the buffer.
+void checkFields(pxdoc_t* doc, const QString& filePath)
+{
+    const pxfield_t* fields = PX_get_fields(doc);
+    const int count = PX_get_num_fields(doc);
+    qint64 offset = 0;
+    for (int i = 0; i < count; ++i) {
+        const int declared = fields[i].px_flen;
+        if (declared <= 0 || widthRead(fields[i].px_ftype, declared) > declared)
+            offset = -1;
+        if (offset < 0)
+            break;
+        offset += declared;
+    }
+    if (count <= 0 || offset < 0 || offset > doc->px_head->px_recordsize)
+        throw Error(QStringLiteral("%1: the table's fields do not fit its records (the table is damaged)")
+                        .arg(QDir::toNativeSeparators(filePath))
+                        .toStdString());
+}
 } // namespace
 
 Table::Table(const QString& filePath)
@@ -155,6 +202,14 @@ Table::Table(const QString& filePath)
         PX_delete(d.doc);
         d.doc = nullptr;
         throw Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filePath), reason).toStdString());
+    }
+    try {
+        checkFields(d.doc, filePath);
+    } catch (...) {
+        PX_close(d.doc);
+        PX_delete(d.doc);
+        d.doc = nullptr;
+        throw;
     }
     PX_set_targetencoding(d.doc, "UTF-8");
     const QFileInfo info(filePath);

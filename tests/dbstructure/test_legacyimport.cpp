@@ -189,6 +189,8 @@ TEST_P(LegacyImportTest, DamagedOrProtectedHeadersAreRefusedBeforeTheTableIsRead
         {"BlockChainInACircle", 2048, QByteArray("\x01\x00", 2), "the table is damaged or cut short"},
         {"BlocksBeyondTheFile", 0x0C, QByteArray("\x09\x00", 2), "the table is damaged or cut short"},
         {"PasswordProtected", 0x25, QByteArray("\x78\x56\x34\x12", 4), "the table is password-protected"},
+        // pxlib would read each record's later fields past the record it holds.
+        {"FieldsWiderThanTheRecord", 0x00, QByteArray("\x04\x00", 2), "the table's fields do not fit its records"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
