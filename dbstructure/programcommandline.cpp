@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +41,23 @@ void ProcessProgramCommandLine(QCoreApplication& app, const QString& description
         ::exit(2);
     }
     OverrideAliasPath(kDataAlias, folder);
+}
+
+void AnswerInformationOptions(int argc, char* argv[], const QString& program, const QString& version,
+                              const QString& description)
+{
+    static const char* const informative[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+    const bool asked = std::any_of(argv + 1, argv + argc, [](const char* arg) {
+        return std::any_of(std::begin(informative), std::end(informative),
+                           [arg](const char* option) { return qstrcmp(arg, option) == 0; });
+    });
+    if (!asked)
+        return;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(program);
+    QCoreApplication::setApplicationVersion(version);
+    ProcessProgramCommandLine(app, description);
+    ::exit(0); // not reached: the parser prints and exits for each of these
 }
 
 } // namespace wg

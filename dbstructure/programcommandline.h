@@ -12,4 +12,10 @@ namespace wg {
 // Prints and exits for --help, --version and a wrong option.
 void ProcessProgramCommandLine(QCoreApplication& app, const QString& description);
 
+// Answers --help and --version (and -h, -?, --help-all, -v) before the program makes its
+// window system's application, which needs a display: prints and exits when one of them is
+// given, returns otherwise. Called first thing in main.
+void AnswerInformationOptions(int argc, char* argv[], const QString& program, const QString& version,
+                              const QString& description);
+
 } // namespace wg

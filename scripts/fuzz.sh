@@ -3,6 +3,8 @@
 # extra configure arguments: WG_CMAKE_ARGS) and runs each for a while on a scratch copy of its
 # seeds and of the crashes found so far, so that the repository's corpus does not grow.
 #   scripts/fuzz.sh [--seconds N] [--seed N] [target ...]   (default 30 seconds, every target)
+#   scripts/fuzz.sh --replay [target ...]   runs each kept crash once under ASan and UBSan and
+#                                            fails when any of them is a finding again
 # A seed repeats a run's inputs (the same run finds the same crash); without one each run differs.
 # A crash leaves its input under build-fuzz/findings/<target>/; copied into fuzz/crashes/<target>/
 # it is replayed by the normal tests from then on. The summary goes to build-fuzz/fuzz-summary.txt.
@@ -11,6 +13,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 seconds=30
 seed=0
+replay=0
 targets=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -18,7 +21,8 @@ while [[ $# -gt 0 ]]; do
     --seconds=*) seconds="${1#*=}"; shift ;;
     --seed) seed="${2:-}"; shift 2 || shift ;;
     --seed=*) seed="${1#*=}"; shift ;;
-    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
+    --replay) replay=1; shift ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     -*) echo "fuzz: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -57,6 +61,23 @@ trap 'rm -rf "$scratch"' EXIT
 export WG_FUZZ_SCRATCH="$scratch"
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
+if [[ $replay -eq 1 ]]; then
+  failed=0
+  for name in "${targets[@]}"; do
+    kept=(fuzz/crashes/"$name"/[!.]*)
+    [[ -e "${kept[0]}" ]] || continue
+    log="build-fuzz/logs/replay-$name.log"
+    mkdir -p build-fuzz/logs
+    if "build-fuzz/fuzz/fuzz_$name" -runs=0 -timeout=10 -rss_limit_mb=2048 "${kept[@]}" >"$log" 2>&1; then
+      echo "fuzz: $name: ${#kept[@]} kept crash(es) replayed clean"
+    else
+      echo "fuzz: $name: a kept crash is a finding again (log $log)" >&2
+      failed=1
+    fi
+  done
+  exit "$failed"
+fi
 
 summary=build-fuzz/fuzz-summary.txt
 {

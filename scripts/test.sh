@@ -25,4 +25,6 @@ ctest --test-dir build --output-on-failure -j2 --timeout 600 || rc=$?
 # fuzz/crashes are replayed by the tests above, and those do fail.
 scripts/fuzz.sh --seconds "${WG_FUZZ_SECONDS:-15}" --seed "${WG_FUZZ_SEED:-1}" ||
   echo "test: the fuzzing found new inputs (build-fuzz/fuzz-summary.txt); they fail no run until kept" >&2
+# The kept crashes once more under the sanitizers, which the normal build's replays lack: these fail.
+scripts/fuzz.sh --replay || rc=1
 exit "$rc"

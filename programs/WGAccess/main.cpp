@@ -14,12 +14,14 @@
 // users window until it closes.
 int main(int argc, char* argv[])
 {
+    const QString description = QCoreApplication::translate("Main", "Wingledger access administrator.");
+    wg::AnswerInformationOptions(argc, argv, QStringLiteral("WGAccess"), QStringLiteral(WG_VERSION), description);
     wg::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("WGAccess"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-WGAccess"));
     wg::os::KeepCreatedFilesPrivate();
-    wg::ProcessProgramCommandLine(app, QCoreApplication::translate("Main", "Wingledger access administrator."));
+    wg::ProcessProgramCommandLine(app, description);
     wg::ui::QtDialogs dialogs;
 
     wg::AccessAdmin admin;

@@ -15,13 +15,15 @@
 // beside the programs.
 int main(int argc, char* argv[])
 {
+    const QString description = QCoreApplication::translate("Main", "Wingledger Data Manager.");
+    wg::AnswerInformationOptions(argc, argv, QStringLiteral("wgdutil"), QStringLiteral(WG_VERSION), description);
     wg::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wgdutil"));
     QApplication::setApplicationDisplayName(QStringLiteral("Wingledger Data Manager"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-wgdutil"));
     wg::os::KeepCreatedFilesPrivate();
-    wg::ProcessProgramCommandLine(app, QCoreApplication::translate("Main", "Wingledger Data Manager."));
+    wg::ProcessProgramCommandLine(app, description);
     wg::ui::QtDialogs dialogs;
     // Check Files on a server also keeps the reports' reading role and its grants.
     wg::AddStructureBuiltHook(wg::ReportRole::Prepare);

@@ -19,13 +19,15 @@
 // The operations program.
 int main(int argc, char* argv[])
 {
+    const QString description = QCoreApplication::translate("Main", "Wingledger operations program.");
+    wg::AnswerInformationOptions(argc, argv, QStringLiteral("wingldgr"), QStringLiteral(WG_VERSION), description);
     wg::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wingldgr"));
     QApplication::setApplicationDisplayName(QStringLiteral("Wingledger"));
     QApplication::setApplicationVersion(QStringLiteral(WG_VERSION));
     wg::db::Connection::setApplicationName(QStringLiteral("wingledger-wingldgr"));
     wg::os::KeepCreatedFilesPrivate();
-    wg::ProcessProgramCommandLine(app, QCoreApplication::translate("Main", "Wingledger operations program."));
+    wg::ProcessProgramCommandLine(app, description);
 
     // One instance per user session: a second start brings the first to the front.
     wg::os::SingleInstance instance(QStringLiteral("wingldgr"));

@@ -20,18 +20,26 @@ namespace {
 // The programs as a user starts them, with a home of their own.
 class ProgramRunner {
 public:
-    QProcessEnvironment environment() const
+    enum class Display { Offscreen, None };
+
+    QProcessEnvironment environment(Display display = Display::Offscreen) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
             env.insert(QLatin1String(variable), QDir(m_home.path()).filePath(QLatin1String(variable)));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display == Display::Offscreen) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QLatin1String(variable));
+        }
         return env;
     }
-    int run(const QString& program, const QStringList& args, QString* out = nullptr) const
+    int run(const QString& program, const QStringList& args, QString* out = nullptr,
+            Display display = Display::Offscreen) const
     {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(environment(display));
         process.start(program, args);
         process.waitForFinished(120000);
         if (out)
@@ -85,10 +93,12 @@ TEST(ProgramOptions, EveryProgramTellsItsOptionsAndVersion)
 {
     const ProgramRunner runner;
     for (const char* program : {WINGLDGR, WGDUTIL, WGACCESS}) {
+        // Asked only for help or the version, a program needs no display.
+        const auto none = ProgramRunner::Display::None;
         QString out;
-        EXPECT_EQ(runner.run(QString::fromLatin1(program), {QStringLiteral("--help")}, &out), 0) << program;
+        EXPECT_EQ(runner.run(QString::fromLatin1(program), {QStringLiteral("--help")}, &out, none), 0) << program;
         EXPECT_TRUE(out.contains(QStringLiteral("--data <FOLDER|URI>"))) << program << out.toStdString();
-        EXPECT_EQ(runner.run(QString::fromLatin1(program), {QStringLiteral("--version")}, &out), 0) << program;
+        EXPECT_EQ(runner.run(QString::fromLatin1(program), {QStringLiteral("--version")}, &out, none), 0) << program;
         EXPECT_TRUE(out.contains(QStringLiteral(WG_VERSION))) << program << out.toStdString();
         EXPECT_NE(runner.run(QString::fromLatin1(program), {QStringLiteral("--bogus")}), 0) << program;
     }
