@@ -120,13 +120,16 @@ bool OpenData(TdmOps& ops, const QString& location, DataPreparation how)
     std::unique_ptr<db::Connection> data;
     try {
         data = db::Connection::open(location);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         dialogs().hideWorking();
+        // A server's reason (a role that does not exist, a refused password) is told too: the
+        // role tried is often not the one the user meant.
         ShowError(local ? QCoreApplication::translate(
                               "ConnectData", "[1000] Unable to connect to local server. See your system administrator.")
                         : QCoreApplication::translate(
                               "ConnectData", "[1001] Unable to connect to server at [%1]. See your system administrator.")
-                              .arg(location));
+                                  .arg(location)
+                              + QLatin1Char('\n') + QString::fromUtf8(e.what()).trimmed());
         return false;
     }
     dialogs().hideWorking();

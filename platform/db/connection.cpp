@@ -30,8 +30,12 @@ QString presenceFolder(const QString& folder) { return QDir(folder).filePath(QSt
 
 [[noreturn]] void throwOpenError(const QSqlDatabase& db, const QString& location)
 {
-    throw DbError(ErrorCode::General,
-                  QStringLiteral("Cannot connect to %1: %2").arg(location, db.lastError().text()));
+    // A server refusal says which role was tried: without user@ in the address it is PGUSER or
+    // the login name, which surprises those who expect .pgpass to name it.
+    const QString target = Connection::isServerUri(location)
+        ? QStringLiteral("%1 as role \"%2\"").arg(location, PostgresDialect::connectingRole(location))
+        : location;
+    throw DbError(ErrorCode::General, QStringLiteral("Cannot connect to %1: %2").arg(target, db.lastError().text()));
 }
 
 } // namespace

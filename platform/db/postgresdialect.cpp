@@ -8,6 +8,9 @@
 #include <QTime>
 #include <QUrl>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace wg::db {
 
 namespace {
@@ -202,6 +205,18 @@ QList<SeekStep> PostgresDialect::seekAfter(const QStringList& order, const QVari
 }
 
 // ---- session and transactions
+
+QString PostgresDialect::connectingRole(const QString& uri)
+{
+    const QString given = QUrl(uri).userName();
+    if (!given.isEmpty())
+        return given;
+    const QString fromEnvironment = qEnvironmentVariable("PGUSER");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const passwd* account = ::getpwuid(::geteuid());
+    return account ? QString::fromLocal8Bit(account->pw_name) : qEnvironmentVariable("USER");
+}
 
 void PostgresDialect::configure(QSqlDatabase& db, const QString& target) const
 {

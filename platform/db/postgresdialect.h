@@ -10,6 +10,10 @@ namespace wg::db {
 // workstation. Locks are session advisory locks; AUTOINC numbers come from sequences.
 class PostgresDialect final : public Dialect {
 public:
+    // The role libpq connects as for the address: the address's user, else PGUSER, else the
+    // operating-system user's login name.
+    static QString connectingRole(const QString& uri);
+
     Backend backend() const override { return Backend::PostgreSQL; }
 
     QString columnType(const FieldDef& field) const override;

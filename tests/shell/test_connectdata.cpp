@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QUrl>
 
 using namespace wg;
 using namespace wg::db;
@@ -167,9 +168,19 @@ TEST_P(Connecting, UnreachableLocationsGiveTheirNumberedMessages)
     } else {
         SetAliasPath(kDataAlias, QStringLiteral("postgresql://127.0.0.1:1/nowhere"), TableType::ADT);
         ConnectData(*ops);
-        EXPECT_EQ(dialogs.texts(),
-                  QStringList{QStringLiteral("[1001] Unable to connect to server at [postgresql://127.0.0.1:1/nowhere]. "
-                                             "See your system administrator.")});
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_EQ(dialogs.texts()[0].section(QLatin1Char('\n'), 0, 0),
+                  QStringLiteral("[1001] Unable to connect to server at [postgresql://127.0.0.1:1/nowhere]. "
+                                 "See your system administrator."));
+        // The server's reason follows, with the role that was tried.
+        QUrl server(location());
+        server.setUserName(QStringLiteral("no_such_role_wg"));
+        dialogs.clear();
+        SetAliasPath(kDataAlias, server.toString(), TableType::ADT);
+        ConnectData(*ops);
+        const QString told = dialogs.texts().value(0);
+        EXPECT_TRUE(told.contains(QLatin1String("as role \"no_such_role_wg\""))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String("does not exist"))) << told.toStdString();
     }
     EXPECT_FALSE(ops->isConnected());
     EXPECT_FALSE(dialogs.workingShown());

@@ -170,9 +170,9 @@ TEST_F(MainWindow, DataFileLocationChecksAServerAddressByConnecting)
     path->selectAll();
     QTest::keyClicks(path, unreachable);
     QTest::keyClick(path, Qt::Key_Return);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("[1001] Unable to connect to server at [%1]. See your system "
-                                                          "administrator.").arg(unreachable)})
-        << "no offer to create a folder";
+    ASSERT_EQ(dialogs.texts().size(), 1) << "no offer to create a folder";
+    EXPECT_EQ(dialogs.texts()[0].section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("[1001] Unable to connect to server at [%1]. See your system administrator.").arg(unreachable));
     EXPECT_FALSE(dialog.pathChanged());
     EXPECT_EQ(path->text(), ops->DataPath);
     EXPECT_FALSE(QDir(QStringLiteral("postgresql:")).exists());
