@@ -207,6 +207,11 @@ bool FlightClose::runPosting(const std::function<void()>& posting)
     return done;
 }
 
+QStringList FlightClose::LengthWarnings()
+{
+    return {tr("Duty shift exceeds maximum length. Close anyway?"), tr("Total block time exceeds maximum. Close anyway?")};
+}
+
 bool FlightClose::CloseFlightLog(bool interactive)
 {
     db::Table& flight = m_ops.table(QStringLiteral("tblFltLog"));
@@ -242,11 +247,11 @@ bool FlightClose::CloseFlightLog(bool interactive)
                 const double length = TenthsBetween(TDateTime::fromParts(period.offDate, period.offTime),
                                                     TDateTime::fromParts(period.onDate, period.onTime));
                 if (length > Options().MaxDuty
-                    && !dialogs().askYesNo(MessageTone::Warning, tr("Duty shift exceeds maximum length. Close anyway?")))
+                    && !dialogs().askYesNo(MessageTone::Warning, LengthWarnings().value(0)))
                     throw db::SilentAbort();
             }
             if (totalBlock > Options().MaxBlock
-                && !dialogs().askYesNo(MessageTone::Warning, tr("Total block time exceeds maximum. Close anyway?")))
+                && !dialogs().askYesNo(MessageTone::Warning, LengthWarnings().value(1)))
                 throw db::SilentAbort();
         }
 

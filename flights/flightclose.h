@@ -5,6 +5,7 @@
 #include "pilots/pilotssubsystem.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -37,6 +38,10 @@ public:
     // is left as it was. The number of flights closed (opened).
     int CloseAllFlights();
     int ReopenAllFlights();
+
+    // The warnings a close of one flight asks about when its duty or block time is over the
+    // options' limits.
+    static QStringList LengthWarnings();
 
     // The postings themselves, on the current flight. Interactive asks about long duty and
     // block time. False when refused or failed; nothing is then changed.

@@ -23,7 +23,10 @@ void run(TdmOps& ops, const cli::Invocation& call, bool closes, const std::funct
     const QString number = call.arguments.positional(0);
     if (everyFlight == !number.isEmpty())
         throw cli::UsageError(tr("give either a flight number or --all"));
-    call.console.setAnswer(!call.arguments.isSet(QStringLiteral("no")));
+    // The command is its own confirmation; --no declines only the warnings of a long duty or block.
+    call.console.setAnswer(true);
+    if (call.arguments.isSet(QStringLiteral("no")))
+        call.console.answerNoTo(FlightClose::LengthWarnings());
     if (!ops.OpenFlightGroup(true)) {
         ops.OpenFlightGroup(false);
         throw std::runtime_error(tr("the flight tables cannot be opened").toStdString());
@@ -44,7 +47,7 @@ void run(TdmOps& ops, const cli::Invocation& call, bool closes, const std::funct
 
 const QList<cli::Option> kOptions{
     {QStringLiteral("all"), {}, QStringLiteral("every flight instead of one")},
-    {QStringLiteral("no"), {}, QStringLiteral("answer No to the questions (without it: Yes)")},
+    {QStringLiteral("no"), {}, QStringLiteral("answer No to the warnings of a duty or block time over the limits")},
 };
 } // namespace
 
@@ -53,8 +56,9 @@ void InstallFlightCommands(TdmOps& ops, FlightClose& close, cli::CommandSet& com
     commands.add(cli::Command{
         QStringLiteral("close"), QStringLiteral("[FLIGHT_NO]"), tr("close a flight: post it to the pilot and aircraft logs"),
         tr("Closes the flight, or with --all every open flight, as the flight log window does: the duty, logbook, "
-           "airframe-log, per diem and squawk postings and the flight's closed mark, all in one transaction. The "
-           "questions of the close are answered Yes unless --no is given."),
+           "airframe-log, per diem and squawk postings and the flight's closed mark, all in one transaction. A flight "
+           "whose duty or block time is over the options' limits is closed unless --no is given (then it is "
+           "refused with the warning); close --all asks about no lengths."),
         kOptions, 0, 1, cli::Command::Data::Opened, [&ops, &close](const cli::Invocation& call) {
             run(ops, call, true, [&close] { return close.CloseFlight(); }, [&close] { return close.CloseAllFlights(); },
                 QT_TRANSLATE_NOOP("FlightCommands", "Closed %1 flights."));
@@ -62,8 +66,8 @@ void InstallFlightCommands(TdmOps& ops, FlightClose& close, cli::CommandSet& com
     commands.add(cli::Command{
         QStringLiteral("reopen"), QStringLiteral("[FLIGHT_NO]"), tr("reopen a closed flight: void its postings"),
         tr("Opens the closed flight, or with --all every closed flight, voiding its duty, logbook, airframe-log and "
-           "per diem postings (the squawks stay) in one transaction. The questions are answered Yes unless --no is "
-           "given."),
+           "per diem postings (the squawks stay) in one transaction. Typing the "
+           "command is its confirmation."),
         kOptions, 0, 1, cli::Command::Data::Opened, [&ops, &close](const cli::Invocation& call) {
             run(ops, call, false, [&close] { return close.ReopenFlight(); }, [&close] { return close.ReopenAllFlights(); },
                 QT_TRANSLATE_NOOP("FlightCommands", "Opened %1 flights."));

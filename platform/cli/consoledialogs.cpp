@@ -24,10 +24,11 @@ void ConsoleDialogs::message(MessageTone, const QString& text, const QString&, i
 
 bool ConsoleDialogs::askYesNo(MessageTone, const QString& text, const QString&, int)
 {
+    const bool yes = m_answerYes && !m_answeredNo.contains(text);
     error(text + QLatin1Char(' ')
-          + (m_answerYes ? QCoreApplication::translate("ConsoleDialogs", "[answered Yes]")
-                         : QCoreApplication::translate("ConsoleDialogs", "[answered No]")));
-    return m_answerYes;
+          + (yes ? QCoreApplication::translate("ConsoleDialogs", "[answered Yes]")
+                 : QCoreApplication::translate("ConsoleDialogs", "[answered No]")));
+    return yes;
 }
 
 bool ConsoleDialogs::askOkCancel(MessageTone, const QString& text, const QString&, int)

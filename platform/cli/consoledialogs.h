@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/dialogs.h"
 
+#include <QStringList>
 #include <QTextStream>
 
 namespace wg::cli {
@@ -18,6 +19,9 @@ public:
     // How questions are answered: No and Cancel unless a command asks for Yes and OK. Each
     // question is told with its answer.
     void setAnswer(bool yes) { m_answerYes = yes; }
+    // These questions are answered No whatever the answer set above: a command typed on purpose
+    // is its own confirmation, while its warnings may still be declined.
+    void answerNoTo(const QStringList& questions) { m_answeredNo = questions; }
 
     void message(MessageTone tone, const QString& text, const QString& caption, int helpContext) override;
     bool askYesNo(MessageTone tone, const QString& text, const QString& caption, int helpContext) override;
@@ -47,6 +51,7 @@ private:
     QString m_program;
     bool m_showProgress;
     bool m_answerYes = false;
+    QStringList m_answeredNo;
     bool m_working = false;
     QString m_caption;
     QString m_status;

@@ -168,10 +168,8 @@ TEST_F(WgcliProgram, FlightsCloseAndReopenHeadless)
         ASSERT_EQ(loaded.status, 0) << table << loaded.errors.join(QLatin1Char('|')).toStdString();
     }
 
-    const Result refused = wgcli({QStringLiteral("close"), QStringLiteral("F1"), QStringLiteral("--no")});
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(refused.errors.value(0).endsWith(QStringLiteral("[answered No]")));
-    const Result closed = wgcli({QStringLiteral("close"), QStringLiteral("F1")});
+    // The command is its own confirmation: --no declines only the warnings of long duty or block.
+    const Result closed = wgcli({QStringLiteral("close"), QStringLiteral("F1"), QStringLiteral("--no")});
     EXPECT_EQ(closed.status, 0) << closed.errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(closed.errors.value(closed.errors.size() - 1), QStringLiteral("wgcli: Flight successfully closed!"));
     const Result logbook = wgcli({QStringLiteral("export"), QStringLiteral("PILOTLOG")});
@@ -197,6 +195,57 @@ TEST_F(WgcliProgram, FlightsCloseAndReopenHeadless)
 }
 
 } // namespace
+
+TEST_F(WgcliProgram, NoDeclinesOnlyTheWarningsOfDutyAndBlockOverTheLimits)
+{
+    const QString data = path("data");
+    const auto wgcli = [&](QStringList args, const QByteArray& input = {}) {
+        return run(QStringList{QStringLiteral("--data"), data} + args, input);
+    };
+    ASSERT_EQ(wgcli({QStringLiteral("init")}).status, 0);
+    // The limits are the options' defaults: 14.0 hours of duty and 10.0 of block a flight.
+    const std::pair<const char*, const char*> loads[] = {
+        {"AIRCRAFT", "Acft_No,AF_Hrs\nA1,100\n"},
+        {"PILOTS", "Pilot_No\nP1\n"},
+        {"FLIGHT", "Log_No,Acft_No\nWITHIN,A1\nATLIMIT,A1\nLONGDUTY,A1\nLONGBLOCK,A1\n"},
+        {"FLTLEG", "Log_No,Captain,Flit_Time,Block_Time,AF_Hrs,AF_Ldgs,C_On_Date,C_On_Time,C_Off_Date,C_Off_Time\n"
+                   "WITHIN,P1,1.0,1.2,1.0,1,2024-05-01,07:00,2024-05-01,12:00\n"
+                   "ATLIMIT,P1,1.0,1.2,1.0,1,2024-05-02,07:00,2024-05-02,21:00\n"
+                   "LONGDUTY,P1,1.0,1.2,1.0,1,2024-05-03,07:00,2024-05-03,21:06\n"
+                   "LONGBLOCK,P1,9.9,10.1,9.9,1,2024-05-04,07:00,2024-05-04,19:00\n"},
+    };
+    for (const auto& [table, csv] : loads) {
+        const Result loaded = wgcli({QStringLiteral("import"), QString::fromLatin1(table), QStringLiteral("-"),
+                                     QStringLiteral("--rules")}, csv);
+        ASSERT_EQ(loaded.status, 0) << table << loaded.errors.join(QLatin1Char('|')).toStdString();
+    }
+    const struct {
+        const char* flight;
+        bool no;
+        int status;
+        const char* told; // a line of standard error, or nullptr
+    } cases[] = {
+        {"WITHIN", true, 0, "wgcli: Flight successfully closed!"},
+        {"ATLIMIT", true, 0, "wgcli: Flight successfully closed!"},
+        {"LONGDUTY", true, 1, "wgcli: Duty shift exceeds maximum length. Close anyway? [answered No]"},
+        {"LONGBLOCK", true, 1, "wgcli: Total block time exceeds maximum. Close anyway? [answered No]"},
+        {"LONGDUTY", false, 0, "wgcli: Duty shift exceeds maximum length. Close anyway? [answered Yes]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flight) + (c.no ? " --no" : ""));
+        QStringList args{QStringLiteral("close"), QString::fromLatin1(c.flight)};
+        if (c.no)
+            args << QStringLiteral("--no");
+        const Result r = wgcli(args);
+        EXPECT_EQ(r.status, c.status) << r.errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(r.errors.contains(QString::fromLatin1(c.told))) << r.errors.join(QLatin1Char('|')).toStdString();
+    }
+    const Result reopened = wgcli({QStringLiteral("reopen"), QStringLiteral("--all"), QStringLiteral("--no")});
+    EXPECT_EQ(reopened.out, QStringLiteral("Opened 3 flights.\n")) << reopened.errors.join(QLatin1Char('|')).toStdString();
+    const Result all = wgcli({QStringLiteral("close"), QStringLiteral("--all"), QStringLiteral("--no")});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out, QStringLiteral("Closed 4 flights.\n")) << "close all asks about no lengths";
+}
 
 TEST_F(WgcliProgram, ReportsListAndRenderToPdfHeadless)
 {
