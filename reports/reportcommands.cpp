@@ -4,6 +4,7 @@
 #include "platform/cli/commandset.h"
 #include "platform/os/clock.h"
 #include "platform/os/folders.h"
+#include "platform/db/dberror.h"
 #include "platform/report/pagerenderer.h"
 #include "reportrows.h"
 #include "standardreports.h"
@@ -114,7 +115,7 @@ void runReport(TdmOps& ops, TdmCurrency& currency, const cli::Invocation& call)
 
     const auto document = StandardReports::Run(ops, currency, *row, choices, now.date());
     if (!document)
-        return;
+        throw db::SilentAbort(); // no file: the reason ("Nothing to print!") is told, and the run fails
     report::writePdf(*document, call.arguments.value(QStringLiteral("pdf")));
     call.out << tr("%1: %2 pages written to %3")
                     .arg(row->name)

@@ -259,10 +259,15 @@ TEST_F(WgcliProgram, ReportsListAndRenderToPdfHeadless)
     EXPECT_EQ(listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{"rid135Limits", "ridAcftMaint", "ridChecksDue", "ridFltDuty", "ridPerDiem", "ridCurrency"}));
 
-    const Result empty = wgcli({QStringLiteral("report"), QStringLiteral("ridFltDuty"), QStringLiteral("--pdf"), path("none.pdf")});
-    EXPECT_EQ(empty.status, 0);
-    EXPECT_TRUE(empty.errors.join(QLatin1Char('|')).contains(QLatin1String("Nothing to print!")));
-    EXPECT_FALSE(QFile::exists(path("none.pdf")));
+    // Nothing to print is no success: no file, the reason told, exit 1.
+    for (const char* id : {"ridFltDuty", "ridAcftMaint", "ridPerDiem"}) {
+        SCOPED_TRACE(id);
+        const Result empty = wgcli({QStringLiteral("report"), QString::fromLatin1(id), QStringLiteral("--pdf"), path("none.pdf")});
+        EXPECT_EQ(empty.status, 1);
+        EXPECT_TRUE(empty.errors.join(QLatin1Char('|')).contains(QLatin1String("Nothing to print!")))
+            << empty.errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(QFile::exists(path("none.pdf")));
+    }
 
     ASSERT_EQ(wgcli({QStringLiteral("import"), QStringLiteral("PILOTS"), QStringLiteral("-")}, "Pilot_No,Last_Name\nP1,Able\nP2,Baker\n")
                   .status,
