@@ -101,6 +101,21 @@ QString Dialect::quoteLiteral(const QString& text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+namespace {
+// Figures are stored as the decimals they stand for: money to the cent, any other figure to
+// the millionth (hours and counters in tenths come out exact), so that the binary noise of
+// arithmetic (0.8999999999999999, 18.950000000000003) never reaches the data, and a sum of
+// stored figures equals the sum of what the screens show. Magnitudes past what a double holds
+// to the millionth are left alone.
+double storedFigure(FieldType type, double value)
+{
+    const double scale = type == FieldType::CurDouble ? 1e2 : 1e6;
+    if (!std::isfinite(value) || std::fabs(value) >= 1e9)
+        return value;
+    return std::round(value * scale) / scale;
+}
+} // namespace
+
 QVariant Dialect::toStorage(FieldType type, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -133,7 +148,7 @@ QVariant Dialect::toStorage(FieldType type, const QVariant& value)
     case ValueKind::Number:
         if (isIntegerType(type))
             return QVariant(value.toLongLong());
-        return QVariant(value.toDouble());
+        return QVariant(storedFigure(type, value.toDouble()));
     case ValueKind::Null:
         break;
     }
@@ -156,7 +171,8 @@ QVariant Dialect::toStorage(ValueKind kind, const QVariant& value)
     case ValueKind::Blob:
         return toStorage(FieldType::Binary, value);
     case ValueKind::Number:
-        return toStorage(FieldType::Double, value);
+        // A value compared with, not stored: as it is.
+        return value.isValid() && !value.isNull() ? QVariant(value.toDouble()) : QVariant();
     case ValueKind::Null:
         break;
     }

@@ -1,4 +1,6 @@
+#include "platform/db/fielddef.h"
 #include "platform/db/memtable.h"
+#include "platform/db/schema.h"
 #include "platform/db/table.h"
 #include "support/backends.h"
 #include "support/sampletables.h"
@@ -412,6 +414,36 @@ TEST_P(Editing, AFailedTransactionReleasesItsRecordLocks)
     EXPECT_NO_THROW(theirs->edit()) << "the lock of the rolled-back edit is gone";
     EXPECT_TRUE(theirs->field(QStringLiteral("Customer"))->isNull()) << "rolled back";
     theirs->cancel();
+}
+
+TEST_P(Editing, FiguresAreStoredAsTheDecimalsTheyStandFor)
+{
+    schema::createTable(db(), QStringLiteral("FIGURES"),
+                        parseFieldList(QStringLiteral("Hours,DOUBLE,8,0;Pay,CURDOUBLE,8,2;Count,INTEGER,4,0;")));
+    const struct {
+        double hours;
+        double pay;
+        double storedHours;
+        double storedPay;
+    } cases[] = {
+        {0.1 + 0.2 + 0.6, 0.1 * 189.5, 0.9, 18.95}, // the noise of arithmetic goes
+        {1001.4 - 1000.0, 18.950000000000003, 1.4, 18.95},
+        {9915.150000000001, 0.005, 9915.15, 0.01},
+        {63.69999999999982, -2.675, 63.7, -2.68},
+        {0.1234567, 1e12, 0.123457, 1e12}, // the millionth; a sum past what cents hold stays
+        {2e9 + 0.25, 0, 2e9 + 0.25, 0},
+    };
+    Table t(&db(), QStringLiteral("FIGURES"));
+    t.open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storedHours);
+        t.append();
+        t.field(QStringLiteral("Hours"))->setValue(c.hours);
+        t.field(QStringLiteral("Pay"))->setValue(c.pay);
+        t.post();
+        EXPECT_EQ(t.field(QStringLiteral("Hours"))->asFloat(), c.storedHours);
+        EXPECT_EQ(t.field(QStringLiteral("Pay"))->asFloat(), c.storedPay);
+    }
 }
 
 WG_BOTH_BACKENDS(Editing);
