@@ -186,6 +186,10 @@ void InstallDataCommands(TdmOps& ops, cli::CommandSet& commands)
                      "with the old fields, rows and primary index. A table that cannot be read is reported and the\n"
                      "others go on. Run check afterwards. Refuses while anyone is connected to the data."),
                   {}, 1, 1, cli::Command::Data::None, [](const cli::Invocation& call) {
+                      // A mistyped folder is no folder without old tables: nothing was imported.
+                      const QString source = call.arguments.positional(0);
+                      if (!QFileInfo(source).isDir())
+                          refuse(tr("%1: there is no such folder").arg(source));
                       maintain(call, [&call](const QString& location, const LogLine& log) {
                           if (LegacyImport::importFolder(location, call.arguments.positional(0), log) < 0)
                               throw db::SilentAbort();

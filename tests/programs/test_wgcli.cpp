@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -245,6 +246,114 @@ TEST_F(WgcliProgram, NoDeclinesOnlyTheWarningsOfDutyAndBlockOverTheLimits)
     const Result all = wgcli({QStringLiteral("close"), QStringLiteral("--all"), QStringLiteral("--no")});
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.out, QStringLiteral("Closed 4 flights.\n")) << "close all asks about no lengths";
+}
+
+TEST_F(WgcliProgram, AClosedFlightsFiguresCarryNoArithmeticNoiseAndExportImportBackAlike)
+{
+    const QString data = path("data");
+    const auto wgcli = [&](const QString& location, QStringList args, const QByteArray& input = {}) {
+        return run(QStringList{QStringLiteral("--data"), location} + args, input);
+    };
+    ASSERT_EQ(wgcli(data, {QStringLiteral("init")}).status, 0);
+    // Hobbs readings, tenths and a per diem rate whose products and differences are not exact
+    // in binary.
+    const std::pair<const char*, const char*> loads[] = {
+        {"AIRCRAFT", "Acft_No,AF_Hrs,Hobbs_Hrs,E1_Hrs\nA1,9913.75,1000.0,9913.75\n"},
+        {"ACFTINSP", "Acft_No,System_No,Comp_Name,Comp_Hrs,Insp_Hrs\nA1,0,100 hour,63.7,100\n"},
+        {"PILOTS", "Pilot_No\nP1\n"},
+        {"FLIGHT", "Log_No,Acft_No,PD_Dom_Rate\nF1,A1,18.95\n"},
+        {"FLTLEG", "Log_No,Captain,Hobbs_Out,Hobbs_In,AF_Hrs,E1_Hrs,AF_Ldgs,PD_Dom_Hrs,C_Day_Hrs\n"
+                   "F1,P1,1000.0,1001.4,1.4,1.4,1,1.1,0.9\nF1,P1,1001.4,1001.7,0.3,0.3,1,0.7,0.3\n"},
+        {"FLTSQK", "Log_No,Description\nF1,Nav light out\n"},
+    };
+    for (const auto& [table, csv] : loads) {
+        const Result loaded = wgcli(data, {QStringLiteral("import"), QString::fromLatin1(table), QStringLiteral("-"),
+                                           QStringLiteral("--rules")}, csv);
+        ASSERT_EQ(loaded.status, 0) << table << loaded.errors.join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_EQ(wgcli(data, {QStringLiteral("close"), QStringLiteral("F1")}).status, 0);
+
+    static const QRegularExpression noisy(QStringLiteral("(^|,)-?\\d+\\.\\d{7,}(,|$)"), QRegularExpression::MultilineOption);
+    const QString copy = path("copy");
+    ASSERT_EQ(wgcli(copy, {QStringLiteral("init")}).status, 0);
+    for (const char* table : {"PILOTLOG", "FLTLEG", "PDLOG", "SQUAWK", "ACFTINSP", "ACFTLOG", "AIRCRAFT"}) {
+        SCOPED_TRACE(table);
+        const Result exported = wgcli(data, {QStringLiteral("export"), QString::fromLatin1(table)});
+        ASSERT_EQ(exported.status, 0) << exported.errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(noisy.match(exported.out).hasMatch()) << noisy.match(exported.out).captured(0).toStdString();
+        // Stored as given into a copy, the figures export back alike.
+        wgcli(copy, {QStringLiteral("import"), QString::fromLatin1(table), QStringLiteral("-")}, exported.out.toUtf8());
+        const Result again = wgcli(copy, {QStringLiteral("export"), QString::fromLatin1(table)});
+        EXPECT_EQ(again.out, exported.out);
+    }
+}
+
+// What a script relies on: every command's exit status when it is done, when the data or the
+// input refuses it, and when there is nothing to do.
+TEST_F(WgcliProgram, EveryCommandsExitStatusForDoneRefusedAndNothingToDo)
+{
+    const QString data = path("data");
+    const QString empty = path("empty");
+    QDir().mkpath(empty);
+    write("pilots.csv", "Pilot_No,Last_Name\nP1,Able\n");
+    write("header.csv", "Pilot_No,Last_Name\n");
+    write("bad.csv", "Pilot_No,Med_Date\nP2,not a date\n");
+    write("flights.csv", "Log_No,Acft_No\nF1,A1\n");
+    write("legs.csv", "Log_No,Captain,Flit_Time,AF_Hrs,AF_Ldgs\nF1,P1,1.0,1.0,1\n");
+    write("damaged.WGM", "not a zip");
+    const QString archive = path("data.WGM");
+    const QString folderless = path("no/such/folder/x.WGM");
+    const auto onData = [&](std::initializer_list<QString> args) { return QStringList{QStringLiteral("--data"), data} + QStringList(args); };
+    const auto at = [](const QString& location, std::initializer_list<QString> args) {
+        return QStringList{QStringLiteral("--data"), location} + QStringList(args);
+    };
+    const QString none = path("none");
+    const struct {
+        const char* what;
+        QStringList args;
+        int status;
+    } steps[] = {
+        {"init: a new data folder", at(data, {QStringLiteral("init")}), 0},
+        {"init: refused over existing data", at(data, {QStringLiteral("init")}), 1},
+        {"export: nothing to export is a header", onData({QStringLiteral("export"), QStringLiteral("PILOTS")}), 0},
+        {"export: no such table", onData({QStringLiteral("export"), QStringLiteral("NOSUCH")}), 1},
+        {"import: rows", onData({QStringLiteral("import"), QStringLiteral("PILOTS"), path("pilots.csv"), QStringLiteral("--rules")}), 0},
+        {"import: a header and no rows", onData({QStringLiteral("import"), QStringLiteral("PILOTS"), path("header.csv")}), 0},
+        {"import: a refused row", onData({QStringLiteral("import"), QStringLiteral("PILOTS"), path("bad.csv")}), 1},
+        {"import: aircraft", onData({QStringLiteral("import"), QStringLiteral("AIRCRAFT"), QStringLiteral("-")}), 0},
+        {"import: a flight", onData({QStringLiteral("import"), QStringLiteral("FLIGHT"), path("flights.csv"), QStringLiteral("--rules")}), 0},
+        {"import: its leg", onData({QStringLiteral("import"), QStringLiteral("FLTLEG"), path("legs.csv"), QStringLiteral("--rules")}), 0},
+        {"reopen: nothing closed", onData({QStringLiteral("reopen"), QStringLiteral("--all")}), 0},
+        {"close: no such flight", onData({QStringLiteral("close"), QStringLiteral("F9")}), 1},
+        {"close: the flight", onData({QStringLiteral("close"), QStringLiteral("F1")}), 0},
+        {"close: closed already", onData({QStringLiteral("close"), QStringLiteral("F1")}), 1},
+        {"close: nothing open", onData({QStringLiteral("close"), QStringLiteral("--all")}), 0},
+        {"reopen: the flight", onData({QStringLiteral("reopen"), QStringLiteral("F1")}), 0},
+        {"reopen: open already", onData({QStringLiteral("reopen"), QStringLiteral("F1")}), 1},
+        {"currency: the pilots", onData({QStringLiteral("currency"), QStringLiteral("--as-of"), QStringLiteral("2026-01-01 00:00"), QStringLiteral("--zone"), QStringLiteral("0")}), 0},
+        {"currency: nobody", at(none, {QStringLiteral("currency"), QStringLiteral("--as-of"), QStringLiteral("2026-01-01 00:00"), QStringLiteral("--zone"), QStringLiteral("0")}), 0},
+        {"currency: no moment", onData({QStringLiteral("currency"), QStringLiteral("--zone"), QStringLiteral("0")}), 2},
+        {"checks-due: the pilots", onData({QStringLiteral("checks-due")}), 0},
+        {"checks-due: nothing due", at(none, {QStringLiteral("checks-due")}), 0},
+        {"report: nothing to print", at(none, {QStringLiteral("report"), QStringLiteral("ridCurrency"), QStringLiteral("--pdf"), path("r.pdf")}), 1},
+        {"report: the pilots", onData({QStringLiteral("report"), QStringLiteral("ridCurrency"), QStringLiteral("--pdf"), path("r.pdf")}), 0},
+        {"backup: the data", onData({QStringLiteral("backup"), archive}), 0},
+        {"backup: no such folder", onData({QStringLiteral("backup"), folderless}), 1},
+        {"restore: the archive", {QStringLiteral("restore"), archive, QStringLiteral("--to"), path("restored")}, 0},
+        {"restore: a damaged archive", onData({QStringLiteral("restore"), path("damaged.WGM")}), 1},
+        // Refused while anyone is connected: TheDataManagersWorkRunsHeadlessOnlyWhileNobodyElseIsConnected.
+        {"check: the data", onData({QStringLiteral("check")}), 0},
+        {"check: nothing to change", onData({QStringLiteral("check")}), 0},
+        {"pack: the data", onData({QStringLiteral("pack")}), 0},
+        {"import-old: a folder without old tables", onData({QStringLiteral("import-old"), empty}), 0},
+        {"import-old: no such folder", onData({QStringLiteral("import-old"), path("nowhere")}), 1},
+    };
+    ASSERT_EQ(run(at(none, {QStringLiteral("init")})).status, 0);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const Result r = run(step.args, "Acft_No,AF_Hrs\nA1,100\n");
+        EXPECT_EQ(r.status, step.status) << r.errors.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(WgcliProgram, ReportsListAndRenderToPdfHeadless)
