@@ -44,6 +44,19 @@ protected:
     }
 
     QString config() const { return m_scratch.filePath(QStringLiteral("config")); }
+
+    using TableLoads = std::initializer_list<std::pair<const char*, const char*>>;
+    // New data made by init and the tables' rows entered through the rules, as an operator loads them.
+    void initWith(const QString& data, TableLoads loads)
+    {
+        ASSERT_EQ(run({QStringLiteral("--data"), data, QStringLiteral("init")}).status, 0);
+        for (const auto& [table, csv] : loads) {
+            const Result loaded = run({QStringLiteral("--data"), data, QStringLiteral("import"), QString::fromLatin1(table),
+                                       QStringLiteral("-"), QStringLiteral("--rules")},
+                                      csv);
+            ASSERT_EQ(loaded.status, 0) << table << loaded.errors.join(QLatin1Char('|')).toStdString();
+        }
+    }
     QString path(const char* name) const { return m_scratch.filePath(QString::fromLatin1(name)); }
 
     void write(const char* name, const QByteArray& content)
@@ -156,18 +169,12 @@ TEST_F(WgcliProgram, FlightsCloseAndReopenHeadless)
     const auto wgcli = [&](QStringList args, const QByteArray& input = {}) {
         return run(QStringList{QStringLiteral("--data"), data} + args, input);
     };
-    ASSERT_EQ(wgcli({QStringLiteral("init")}).status, 0);
-    const std::pair<const char*, const char*> loads[] = {
+    ASSERT_NO_FATAL_FAILURE(initWith(data, {
         {"AIRCRAFT", "Acft_No,AF_Hrs\nA1,100\n"},
         {"PILOTS", "Pilot_No\nP1\n"},
         {"FLIGHT", "Log_No,Acft_No\nF1,A1\n"},
         {"FLTLEG", "Log_No,Captain,Flit_Time,AF_Hrs,AF_Ldgs\nF1,P1,1.5,1.5,1\nF1,P1,2.0,2.0,1\n"},
-    };
-    for (const auto& [table, csv] : loads) {
-        const Result loaded = wgcli({QStringLiteral("import"), QString::fromLatin1(table), QStringLiteral("-"),
-                                     QStringLiteral("--rules")}, csv);
-        ASSERT_EQ(loaded.status, 0) << table << loaded.errors.join(QLatin1Char('|')).toStdString();
-    }
+    }));
 
     // The command is its own confirmation: --no declines only the warnings of long duty or block.
     const Result closed = wgcli({QStringLiteral("close"), QStringLiteral("F1"), QStringLiteral("--no")});
@@ -203,9 +210,8 @@ TEST_F(WgcliProgram, NoDeclinesOnlyTheWarningsOfDutyAndBlockOverTheLimits)
     const auto wgcli = [&](QStringList args, const QByteArray& input = {}) {
         return run(QStringList{QStringLiteral("--data"), data} + args, input);
     };
-    ASSERT_EQ(wgcli({QStringLiteral("init")}).status, 0);
     // The limits are the options' defaults: 14.0 hours of duty and 10.0 of block a flight.
-    const std::pair<const char*, const char*> loads[] = {
+    ASSERT_NO_FATAL_FAILURE(initWith(data, {
         {"AIRCRAFT", "Acft_No,AF_Hrs\nA1,100\n"},
         {"PILOTS", "Pilot_No\nP1\n"},
         {"FLIGHT", "Log_No,Acft_No\nWITHIN,A1\nATLIMIT,A1\nLONGDUTY,A1\nLONGBLOCK,A1\n"},
@@ -214,12 +220,7 @@ TEST_F(WgcliProgram, NoDeclinesOnlyTheWarningsOfDutyAndBlockOverTheLimits)
                    "ATLIMIT,P1,1.0,1.2,1.0,1,2024-05-02,07:00,2024-05-02,21:00\n"
                    "LONGDUTY,P1,1.0,1.2,1.0,1,2024-05-03,07:00,2024-05-03,21:06\n"
                    "LONGBLOCK,P1,9.9,10.1,9.9,1,2024-05-04,07:00,2024-05-04,19:00\n"},
-    };
-    for (const auto& [table, csv] : loads) {
-        const Result loaded = wgcli({QStringLiteral("import"), QString::fromLatin1(table), QStringLiteral("-"),
-                                     QStringLiteral("--rules")}, csv);
-        ASSERT_EQ(loaded.status, 0) << table << loaded.errors.join(QLatin1Char('|')).toStdString();
-    }
+    }));
     const struct {
         const char* flight;
         bool no;
@@ -254,10 +255,9 @@ TEST_F(WgcliProgram, AClosedFlightsFiguresCarryNoArithmeticNoiseAndExportImportB
     const auto wgcli = [&](const QString& location, QStringList args, const QByteArray& input = {}) {
         return run(QStringList{QStringLiteral("--data"), location} + args, input);
     };
-    ASSERT_EQ(wgcli(data, {QStringLiteral("init")}).status, 0);
     // Hobbs readings, tenths and a per diem rate whose products and differences are not exact
     // in binary.
-    const std::pair<const char*, const char*> loads[] = {
+    ASSERT_NO_FATAL_FAILURE(initWith(data, {
         {"AIRCRAFT", "Acft_No,AF_Hrs,Hobbs_Hrs,E1_Hrs\nA1,9913.75,1000.0,9913.75\n"},
         {"ACFTINSP", "Acft_No,System_No,Comp_Name,Comp_Hrs,Insp_Hrs\nA1,0,100 hour,63.7,100\n"},
         {"PILOTS", "Pilot_No\nP1\n"},
@@ -265,12 +265,7 @@ TEST_F(WgcliProgram, AClosedFlightsFiguresCarryNoArithmeticNoiseAndExportImportB
         {"FLTLEG", "Log_No,Captain,Hobbs_Out,Hobbs_In,AF_Hrs,E1_Hrs,AF_Ldgs,PD_Dom_Hrs,C_Day_Hrs\n"
                    "F1,P1,1000.0,1001.4,1.4,1.4,1,1.1,0.9\nF1,P1,1001.4,1001.7,0.3,0.3,1,0.7,0.3\n"},
         {"FLTSQK", "Log_No,Description\nF1,Nav light out\n"},
-    };
-    for (const auto& [table, csv] : loads) {
-        const Result loaded = wgcli(data, {QStringLiteral("import"), QString::fromLatin1(table), QStringLiteral("-"),
-                                           QStringLiteral("--rules")}, csv);
-        ASSERT_EQ(loaded.status, 0) << table << loaded.errors.join(QLatin1Char('|')).toStdString();
-    }
+    }));
     ASSERT_EQ(wgcli(data, {QStringLiteral("close"), QStringLiteral("F1")}).status, 0);
 
     static const QRegularExpression noisy(QStringLiteral("(^|,)-?\\d+\\.\\d{7,}(,|$)"), QRegularExpression::MultilineOption);
