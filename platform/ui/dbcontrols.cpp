@@ -248,7 +248,7 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    if (onStep && (event->text() == QLatin1String("+") || event->text() == QLatin1String("-"))) {
+    if (onStep && steps() && (event->text() == QLatin1String("+") || event->text() == QLatin1String("-"))) {
         store();
         guarded([&] { onStep(event->text() == QLatin1String("+") ? 1 : -1); });
         event->accept();
@@ -260,6 +260,17 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+bool DBEdit::steps() const
+{
+    // Text keeps its signs: "C-GABC", "P/N 3037-1+A" are typed as they are.
+    const db::Field* f = m_link.field();
+    if (!f)
+        return false;
+    const db::ValueKind kind = db::valueKind(f->type());
+    return kind == db::ValueKind::Number || kind == db::ValueKind::Date || kind == db::ValueKind::Time
+        || kind == db::ValueKind::Timestamp;
 }
 
 void DBEdit::mouseDoubleClickEvent(QMouseEvent* event)

@@ -70,7 +70,8 @@ public:
     bool commit() { return store(); }
     // Text typed is converted to upper case (names, identifiers).
     void setUpperCase(bool on) { m_upper = on; }
-    // "+" and "-" step the field (a day, a unit, a minute) instead of being typed.
+    // "+" and "-" step a date, time or number field (a day, a minute, a unit) instead of being
+    // typed; in a text field they are typed.
     std::function<void(int sign)> onStep;
     // A key the window handles itself (storing what was typed first when it acts on the
     // field: commit); true when it took the key.
@@ -89,6 +90,8 @@ protected:
 private:
     void refresh();
     bool store();
+    // Whether "+" and "-" step the bound field.
+    bool steps() const;
 
     FieldLink m_link;
     bool m_upper = false;

@@ -115,6 +115,35 @@ TEST_F(DataAware, EditsShowTheRecordAndStoreWhatIsTyped)
     EXPECT_EQ(from.palette().color(QPalette::Base), readOnlyColour());
 }
 
+TEST_F(DataAware, PlusAndMinusStepNumbersDatesAndTimesAndAreTypedIntoText)
+{
+    // The windows give every field the same step handler; text keeps its signs.
+    QList<int> steps;
+    const auto stepping = [&steps](DBEdit& edit) { edit.onStep = [&steps](int sign) { steps << sign; }; };
+    DBEdit from;
+    from.bind(source.get(), QStringLiteral("From"));
+    stepping(from);
+    DBNumericEdit hobbs;
+    hobbs.bind(source.get(), QStringLiteral("Hobbs"));
+    stepping(hobbs);
+    DBDateEdit date;
+    date.bind(source.get(), QStringLiteral("Dep_Date"));
+    stepping(date);
+    legs->edit();
+
+    from.setFocus();
+    from.selectAll();
+    QTest::keyClicks(&from, QStringLiteral("C-G+A"));
+    leave(from);
+    EXPECT_EQ(legs->field(QStringLiteral("From"))->asString(), QStringLiteral("C-G+A"));
+    EXPECT_TRUE(steps.isEmpty()) << "typed, not stepped";
+
+    QTest::keyClicks(&hobbs, QStringLiteral("+"));
+    QTest::keyClicks(&date, QStringLiteral("-"));
+    EXPECT_EQ(steps, (QList<int>{1, -1}));
+    legs->cancel();
+}
+
 TEST_F(DataAware, ComboCheckAndRadioStoreTheirValues)
 {
     DBComboBox combo;
