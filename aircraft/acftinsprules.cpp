@@ -121,8 +121,30 @@ void InspectionRules::NewMaintItem(bool copy)
         insp.field(Component)->setValue(component);
     }
     insp.field(Insp_Date)->setValue(os::Clock::nowLocal().date());
-    for (QLatin1StringView time : {Comp_Hrs, Comp_Cyc, Insp_Hrs, Insp_Cyc})
-        insp.field(time)->setValue(0);
+    // The component's times start at its system's as they stand: left at 0, what remains would be
+    // overstated by the aircraft's whole time until someone synchronized. The last action's
+    // times stay 0 until typed, which shows the item due rather than far off.
+    const auto totals = SystemTotals(m_ops.table(QStringLiteral("tblAircraft")), insp.field(System_No)->asInteger());
+    insp.field(Comp_Hrs)->setValue(totals ? totals->first : 0.0);
+    insp.field(Comp_Cyc)->setValue(totals ? totals->second : 0);
+    insp.field(Insp_Hrs)->setValue(0);
+    insp.field(Insp_Cyc)->setValue(0);
+}
+
+std::optional<std::pair<double, int>> SystemTotals(const db::Table& aircraft, int system)
+{
+    // The index is the system number.
+    static const QLatin1StringView hours[] = {tbl::AIRCRAFT::AF_Hrs, tbl::AIRCRAFT::E1_Hrs, tbl::AIRCRAFT::E2_Hrs,
+                                              tbl::AIRCRAFT::E3_Hrs, tbl::AIRCRAFT::E4_Hrs};
+    static const QLatin1StringView cycles[] = {tbl::AIRCRAFT::AF_Ldgs, tbl::AIRCRAFT::E1_Cycles, tbl::AIRCRAFT::E2_Cycles,
+                                               tbl::AIRCRAFT::E3_Cycles, tbl::AIRCRAFT::E4_Cycles};
+    if (system < 0 || system >= int(std::size(hours)) || !aircraft.isActive() || aircraft.isEmpty())
+        return std::nullopt;
+    const db::Field* h = aircraft.findField(hours[system]);
+    const db::Field* c = aircraft.findField(cycles[system]);
+    if (!h || !c)
+        return std::nullopt;
+    return std::pair{h->asFloat(), int(c->asInteger())};
 }
 
 bool RemainingDueSoon(const db::Field& remaining)

@@ -23,6 +23,10 @@ bool RemainingDueSoon(const db::Field& remaining);
 // Makes the five computed fields of an inspection table read-only to its editors.
 void ProtectInspDueFields(db::Table& inspections);
 
+// The aircraft's current hours and cycles of an item's system (0 airframe, 1 to 4 the
+// engines); none for the APU, whose totals the aircraft does not keep.
+std::optional<std::pair<double, int>> SystemTotals(const db::Table& aircraft, int system);
+
 // Whole days from today to the due date, negative when overdue; none without a due date.
 std::optional<int> DaysRemaining(const db::Table& inspections);
 
@@ -38,7 +42,8 @@ public:
     // A new item of the current aircraft, left in insert: with copy, the definition of the
     // current item (system, kind, index, name, ID, action, intervals); without, an inspection
     // ("ISP") or a component ("REP") as the list shown (AcftInspTag) holds, by months, of the
-    // airframe. Either way dated today with its four times 0.
+    // airframe. Either way dated today, its component times the aircraft's current totals of
+    // its system (0 for the APU) and its last action's times 0.
     void NewMaintItem(bool copy);
     // True when the current item has a due date and today is on or after it.
     bool InspDueReached() const;

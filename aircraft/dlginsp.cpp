@@ -42,11 +42,6 @@ constexpr QLatin1StringView kGamaShown("Shown");
 
 // The five times whose changes by hand the history keeps, in the order of the handlers.
 const QLatin1StringView kTimes[] = {Comp_Hrs, Comp_Cyc, Insp_Date, Insp_Hrs, Insp_Cyc};
-// The aircraft's totals of the airframe and engines 1 to 4: the index is the system number.
-const QLatin1StringView kSystemHours[] = {tbl::AIRCRAFT::AF_Hrs, tbl::AIRCRAFT::E1_Hrs, tbl::AIRCRAFT::E2_Hrs,
-                                          tbl::AIRCRAFT::E3_Hrs, tbl::AIRCRAFT::E4_Hrs};
-const QLatin1StringView kSystemCycles[] = {tbl::AIRCRAFT::AF_Ldgs, tbl::AIRCRAFT::E1_Cycles, tbl::AIRCRAFT::E2_Cycles,
-                                           tbl::AIRCRAFT::E3_Cycles, tbl::AIRCRAFT::E4_Cycles};
 
 // A computed figure: aqua with black text, white on red when it warns.
 void paintWarning(QWidget* control, bool warn)
@@ -439,16 +434,11 @@ void TdlgInsp::takeSystemTimes()
     const QScopedValueRollback synchronising(m_synchronising, true);
     if (!m_items.isEditing() && !EditWithRetry(m_items, 2, true))
         return;
-    const int system = m_items.field(System_No)->asInteger();
-    if (system < 0 || system >= int(std::size(kSystemHours)))
+    const auto totals = SystemTotals(m_ops.table(QStringLiteral("tblAircraft")), m_items.field(System_No)->asInteger());
+    if (!totals)
         return; // the APU's totals are not kept on the aircraft
-    const db::Table& aircraft = m_ops.table(QStringLiteral("tblAircraft"));
-    const db::Field* hours = aircraft.findField(kSystemHours[system]);
-    const db::Field* cycles = aircraft.findField(kSystemCycles[system]);
-    if (!hours || !cycles)
-        return;
-    m_items.field(Comp_Hrs)->setValue(hours->asFloat());
-    m_items.field(Comp_Cyc)->setValue(cycles->asInteger());
+    m_items.field(Comp_Hrs)->setValue(totals->first);
+    m_items.field(Comp_Cyc)->setValue(totals->second);
 }
 
 void TdlgInsp::newItem()
@@ -466,7 +456,6 @@ void TdlgInsp::newItem()
     }
     if (m_component)
         AppendHistory(m_items, NewComponentLine());
-    takeSystemTimes();
 }
 
 void TdlgInsp::duplicateItem()

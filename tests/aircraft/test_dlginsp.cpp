@@ -151,6 +151,24 @@ TEST_P(InspectionDialog, ANewItemIsOfTheListedKindAndStartsAtTheSystemTimes)
     ops->SetAcftInspTag(TInspTag::itAll);
 }
 
+TEST_P(InspectionDialog, ANewItemFromTheAircraftWindowStartsAtItsSystemsTimes)
+{
+    // The aircraft window's new item, before its dialog opens: nothing left to synchronize by hand.
+    rules.inspections->NewMaintItem(false);
+    EXPECT_DOUBLE_EQ(value("Comp_Hrs").toDouble(), 1600.0) << "the airframe's hours";
+    EXPECT_EQ(value("Comp_Cyc").toInt(), 850);
+    EXPECT_DOUBLE_EQ(value("Insp_Hrs").toDouble(), 0.0) << "the last action's, typed by the user";
+    items().field(QStringLiteral("System_No"))->setValue(2);
+    items().field(QStringLiteral("Comp_Name"))->setValue(QStringLiteral("Engine 2 oil"));
+    items().post();
+    // A copy of an engine item starts at that engine's times.
+    rules.inspections->NewMaintItem(true);
+    EXPECT_EQ(value("System_No").toInt(), 2);
+    EXPECT_DOUBLE_EQ(value("Comp_Hrs").toDouble(), 1210.5);
+    EXPECT_EQ(value("Comp_Cyc").toInt(), 640);
+    items().cancel();
+}
+
 TEST_P(InspectionDialog, AComponentMovesToAnotherAircraftAndBackWithItsHistory)
 {
     // The move dialog, once it shows, gets the aircraft chosen and OK.
