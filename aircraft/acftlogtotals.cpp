@@ -68,11 +68,7 @@ AcftLogTotals::AcftLogTotals(TdmOps& ops)
     // The new totals show; the entry just posted stays the current one.
     log.events.afterPost.add(db::EventPhase::Rules, [this](db::Table& posted) {
         const db::Bookmark entry = posted.bookmark();
-        for (const char* name : {"tblAircraft", "tblAcftInsp"}) {
-            db::Table& shown = m_ops.table(QString::fromLatin1(name));
-            if (shown.isActive())
-                shown.refresh();
-        }
+        m_ops.RefreshOpen({"tblAircraft", "tblAcftInsp"});
         if (posted.bookmarkValid(entry))
             posted.gotoBookmark(entry);
     }, this);

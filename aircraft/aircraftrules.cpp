@@ -36,13 +36,7 @@ AircraftRules::AircraftRules(TdmOps& ops)
     FollowKeyChanges(
         aircraft, AIRCRAFT::Acft_No,
         [this](const QString& oldNumber, const QString& newNumber) { renameCascade(oldNumber, newNumber); },
-        [this](const QString&, const QString&) {
-            for (const char* detail : {"tblAcftLog", "tblAcftInsp", "tblSquawk"}) {
-                db::Table& shown = m_ops.table(QString::fromLatin1(detail));
-                if (shown.isActive())
-                    shown.refresh();
-            }
-        },
+        [this](const QString&, const QString&) { m_ops.RefreshOpen({"tblAcftLog", "tblAcftInsp", "tblSquawk"}); },
         this);
     RefuseDuplicateKeys(aircraft, tr("Aircraft # already in use."), this);
     aircraft.field(AIRCRAFT::No_Engines)->onChange = [this](db::Field&) { Q_EMIT m_ops.AircraftEngineColumns(); };

@@ -247,6 +247,15 @@ void TdmOps::DisconnectData()
 
 // ---- table groups -------------------------------------------------------------------
 
+void TdmOps::RefreshOpen(std::initializer_list<const char*> objects)
+{
+    for (const char* name : objects) {
+        db::Table& t = table(QString::fromLatin1(name));
+        if (t.isActive())
+            t.refresh();
+    }
+}
+
 bool TdmOps::allActive(const QStringList& objects) const
 {
     for (const QString& name : objects)

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace wg {
@@ -59,6 +60,9 @@ public:
     bool OpenAirports(bool open);
     // Every operations table at once (network data folders); false when any failed.
     bool OpenOpsTables(bool active);
+    // Reads again those of the named table objects that are open: code changed their records
+    // behind them (a cascade, a posting).
+    void RefreshOpen(std::initializer_list<const char*> objects);
 
     // The logged-in user and his rights; every right until a login restricts them, and
     // "(unknown)" stamps posts while nobody is logged in.

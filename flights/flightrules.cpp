@@ -93,13 +93,7 @@ FlightRules::FlightRules(TdmOps& ops)
         [this](const QString& oldNumber, const QString& newNumber) {
             tblFltLogChangeKey(oldNumber, newNumber, m_ops.table(QStringLiteral("tblFltLog")).field(Closed)->asBoolean());
         },
-        [this](const QString&, const QString&) {
-            for (const char* shown : {"tblFltLeg", "tblFltSqk", "tblPassenger"}) {
-                db::Table& t = m_ops.table(QString::fromLatin1(shown));
-                if (t.isActive())
-                    t.refresh();
-            }
-        },
+        [this](const QString&, const QString&) { m_ops.RefreshOpen({"tblFltLeg", "tblFltSqk", "tblPassenger"}); },
         this);
     RefuseDuplicateKeys(flights, tr("Flight No already in use."), this);
     guardClosed(ops, flights, false, this);

@@ -122,11 +122,7 @@ void PilotRules::showRenamed(const QString& oldNumber, const QString& newNumber)
     const UserSession session = m_ops.session();
     if (session.pilotNo() == oldNumber)
         m_ops.setSession(session.withPilotNo(newNumber));
-    for (const char* shown : {"tblPilotLog", "tblShiftLog", "tblRatings", "tblChkRides", "tblPDLog"}) {
-        db::Table& t = m_ops.table(QString::fromLatin1(shown));
-        if (t.isActive())
-            t.refresh();
-    }
+    m_ops.RefreshOpen({"tblPilotLog", "tblShiftLog", "tblRatings", "tblChkRides", "tblPDLog"});
 }
 
 bool PilotRules::tblPilotsCascadeDelete()
