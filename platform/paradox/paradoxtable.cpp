@@ -119,9 +119,18 @@ void checkBlocks(const QString& filePath)
     if (head.size() < 0x60)
         throw refused("the table is damaged or cut short");
     const auto word = [&head](int at) { return qint64(qFromLittleEndian<quint16>(head.constData() + at)); };
-    // The second password field is in the headers of version 4 and later only.
+    // Data tables only (keyed or not), of the versions 3.0 to 7: pxlib reads the second header
+    // of other files and versions only in part.
+    const quint8 fileType = quint8(head[0x04]);
+    const quint8 version = quint8(head[0x39]);
+    if ((fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB) || version < 3 || version > 12)
+        throw refused("not a Paradox table of version 3 to 7");
+    // The second password field is in the headers of version 4 and later only; the first one
+    // points to it with 0xff00ff00.
     const quint32 encryption = qFromLittleEndian<quint32>(head.constData() + 0x25);
-    const bool laterVersion = quint8(head[0x39]) >= 5;
+    const bool laterVersion = version >= 5;
+    if (encryption == 0xff00ff00 && !laterVersion)
+        throw refused("the table is damaged or cut short");
     if ((encryption != 0 && encryption != 0xff00ff00) || (laterVersion && qFromLittleEndian<quint32>(head.constData() + 0x5c) != 0))
         throw refused("the table is password-protected (remove the password in Paradox first)");
     const qint64 headerSize = word(0x02);

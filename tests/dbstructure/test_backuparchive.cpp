@@ -239,18 +239,16 @@ TEST(HostileArchives, AreRefusedBeforeAnythingIsWritten)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
     };
-    // 64 MiB of one byte shrink a thousand times.
+    // A gibibyte of zeros (a sparse file: no disk spent) shrinks to some 4 MiB at the backups' level.
     {
         QFile zeros(folder.filePath(QStringLiteral("ZEROS.wgt")));
         ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
-        const QByteArray block(1 << 20, '\0');
-        for (int i = 0; i < 64; ++i)
-            zeros.write(block);
+        ASSERT_TRUE(zeros.resize(qint64(1) << 30));
     }
     const QString bomb = folder.filePath(QStringLiteral("bomb.zip"));
     archive::createArchive(bomb, folder.path(), {QStringLiteral("ZEROS.wgt")});
     QFile::remove(folder.filePath(QStringLiteral("ZEROS.wgt")));
-    EXPECT_LT(QFileInfo(bomb).size(), 1 << 20);
+    EXPECT_LT(QFileInfo(bomb).size(), 5 << 20);
 
     // An entry whose directory says 1,000 bytes but holds 200,000.
     QByteArray noise;
@@ -284,6 +282,19 @@ TEST(HostileArchives, AreRefusedBeforeAnythingIsWritten)
     }
     const QString many = folder.filePath(QStringLiteral("many.zip"));
     archive::createArchive(many, folder.path(), small);
+    // 100,000 empty entries, against the standard limits.
+    QStringList empty;
+    {
+        const QDir emptyFolder(folder.filePath(QStringLiteral("empty")));
+        ASSERT_TRUE(emptyFolder.mkpath(QStringLiteral(".")));
+        for (int i = 0; i < 100000; ++i) {
+            empty << QStringLiteral("empty/E%1").arg(i);
+            QFile(folder.filePath(empty.last())).open(QIODevice::WriteOnly);
+        }
+    }
+    const QString crowd = folder.filePath(QStringLiteral("crowd.zip"));
+    archive::createArchive(crowd, folder.path(), empty);
+    ASSERT_TRUE(QDir(folder.filePath(QStringLiteral("empty"))).removeRecursively());
 
     archive::ExtractLimits fewEntries;
     fewEntries.maxEntries = 5;
@@ -297,6 +308,7 @@ TEST(HostileArchives, AreRefusedBeforeAnythingIsWritten)
     } cases[] = {
         {"zip bomb", bomb, {}, "expands"},
         {"an entry lying about its size", liar, {}, "larger than its directory says"},
+        {"100,000 entries", crowd, {}, "holds 100000 entries, more than 10000"},
         {"too many entries", many, fewEntries, "more than 5"},
         {"too much in all", many, fewBytes, "more than 100 bytes"},
     };

@@ -189,6 +189,10 @@ TEST_P(LegacyImportTest, DamagedOrProtectedHeadersAreRefusedBeforeTheTableIsRead
         {"BlockChainInACircle", 2048, QByteArray("\x01\x00", 2), "the table is damaged or cut short"},
         {"BlocksBeyondTheFile", 0x0C, QByteArray("\x09\x00", 2), "the table is damaged or cut short"},
         {"PasswordProtected", 0x25, QByteArray("\x78\x56\x34\x12", 4), "the table is password-protected"},
+        // pxlib reads no second header for these and would take its password field unread.
+        {"AVersionPxlibReadsOnlyInPart", 0x39, QByteArray("\x0d", 1), "not a Paradox table of version 3 to 7"},
+        {"APrimaryIndexFile", 0x04, QByteArray("\x01", 1), "not a Paradox table of version 3 to 7"},
+        {"SecondPasswordFieldInAnEarlyVersion", 0x39, QByteArray("\x04", 1), "the table is damaged or cut short"},
         // pxlib would read each record's later fields past the record it holds.
         {"FieldsWiderThanTheRecord", 0x00, QByteArray("\x04\x00", 2), "the table's fields do not fit its records"},
     };
