@@ -3,6 +3,7 @@
 #include "datacore/dmops.h"
 #include "datacore/lockretry.h"
 #include "platform/db/expression.h"
+#include "platform/db/session.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
 #include "schema/tables.h"
@@ -28,8 +29,9 @@ AcftLogSums SumAcftLog(db::Connection& connection, const QString& acftNo, const 
     using namespace tbl::ACFTLOG;
     db::Table log(&connection, TableName);
     QString filter = db::filterEquals(Acft_No, acftNo.trimmed());
+    // The date written as filters read dates.
     if (through.isValid())
-        filter += QStringLiteral(" and Date <= '%1'").arg(through.toString(QStringLiteral("MM/dd/yyyy")));
+        filter += QStringLiteral(" and Date <= '%1'").arg(through.toString(db::Session::displayDateFormat()));
     log.setFilter(filter);
     log.setFiltered(true);
     log.open();

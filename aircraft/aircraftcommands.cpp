@@ -1,26 +1,30 @@
 #include "aircraftcommands.h"
 
+#include "aircraftsubsystem.h"
 #include "frmaircraft.h"
 #include "datacore/dmops.h"
 #include "datacore/rightchecks.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/besidewindow.h"
 #include "platform/ui/commandregistry.h"
+
+#include <QPointer>
 
 #include <memory>
 
 namespace wg {
 
-void InstallAircraftCommands(TdmOps& ops, const AircraftSubsystem& rules, ui::CommandRegistry& commands)
+void InstallAircraftCommands(TdmOps& ops, WindowModules<AircraftSubsystem> modules, ui::CommandRegistry& commands)
 {
-    commands.setHandler(QStringLiteral("lmAircraft"), [&ops, &rules, &commands] {
+    auto shown = std::make_shared<QPointer<TfrmAircraft>>();
+    commands.setHandler(QStringLiteral("lmAircraft"), [&ops, modules = std::move(modules), &commands, shown] {
         if (!CheckRight(ops, Right::AIOpn))
             return;
-        std::unique_ptr<TfrmAircraft> window;
-        {
+        if (!*shown) {
             BusyCursor busy;
-            window = std::make_unique<TfrmAircraft>(ops, rules, commands.commandWindow());
+            *shown = MakeWindowBeside<TfrmAircraft>(modules, commands.commandWindow());
         }
-        window->exec();
+        ui::ShowBeside(*shown);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "squawkrules.h"
 
+#include "datacore/commonroutines.h"
 #include "datacore/dmops.h"
 #include "datacore/recordkey.h"
 #include "platform/db/table.h"
@@ -59,9 +60,7 @@ SquawkRules::SquawkRules(TdmOps& ops)
     BindMELHandlers(squawks);
     squawks.addCalculatedField(QStringLiteral("Squawk_No"), db::FieldType::Character, 20);
     squawks.events.onCalcFields.add(db::EventPhase::Rules, [](db::Table& t) {
-        const QString number = t.field(Flight_No)->asString() + QLatin1Char('-')
-                               + (t.field(Seq_No)->isNull() ? QString() : t.field(Seq_No)->asString());
-        t.field(QStringLiteral("Squawk_No"))->setValue(number == QLatin1String("-") ? QStringLiteral("Shop") : number);
+        t.field(QStringLiteral("Squawk_No"))->setValue(SquawkNumber(t.field(Flight_No)->asString(), t.field(Seq_No)->asString()));
     }, this);
 }
 

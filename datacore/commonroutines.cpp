@@ -153,6 +153,12 @@ QString GetVersionText()
     return VersionText(QCoreApplication::instance() ? QCoreApplication::applicationVersion() : QString());
 }
 
+QString SquawkNumber(const QString& flight, const QString& seq)
+{
+    const QString from = flight.trimmed();
+    return from.isEmpty() ? QCoreApplication::translate("CommonRoutines", "Shop") : from + QLatin1Char('-') + seq;
+}
+
 QString AdsDateFormat(const QString& dateFormat)
 {
     QString result = dateFormat;

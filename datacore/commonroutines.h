@@ -51,6 +51,10 @@ QString VersionText(const QString& fileVersion, const QString& releaseMark = QSt
 // The running program's version text.
 QString GetVersionText();
 
+// A squawk's number as every window and form shows it: "<flight>-<sequence>", "Shop" for one
+// written up outside a flight.
+QString SquawkNumber(const QString& flight, const QString& seq);
+
 // The date format in the table store's notation: the first "yyyy" becomes "ccyy".
 QString AdsDateFormat(const QString& dateFormat);
 // A time of day stepped by minutes, wrapping to 23:59 below midnight and to 00:00 past

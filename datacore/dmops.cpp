@@ -1,5 +1,6 @@
 #include "dmops.h"
 
+#include "changefollower.h"
 #include "commonroutines.h"
 #include "lockretry.h"
 #include "options.h"
@@ -87,8 +88,9 @@ QStringList names(std::initializer_list<const char*> list)
 bool browsing(const db::DataSource& source) { return source.dataSet()->state() == db::Table::State::Browse; }
 } // namespace
 
-TdmOps::TdmOps(QObject* parent)
+TdmOps::TdmOps(QObject* parent, const QString& sessionFolder)
     : QObject(parent)
+    , m_sessionFolder(sessionFolder.isEmpty() ? os::Folders::sessionFolder() : sessionFolder)
 {
     InitOptions();
     createTables();
@@ -226,14 +228,23 @@ void TdmOps::setOpsConnection(std::unique_ptr<db::Connection> connection, bool i
     m_isLocalData = isLocalData;
     if (m_ops)
         ClaimRecordKeySlot(*m_ops);
-    for (const TableSpecRow& item : kTables)
-        table(QString::fromLatin1(item.object)).setConnection(item.home == Home::Ops ? m_ops.get() : m_session.get());
+    QList<db::Table*> opsTables;
+    for (const TableSpecRow& item : kTables) {
+        db::Table& t = table(QString::fromLatin1(item.object));
+        t.setConnection(item.home == Home::Ops ? m_ops.get() : m_session.get());
+        if (item.home == Home::Ops)
+            opsTables << &t;
+    }
+    // What other windows and workstations commit shows in this module's open tables.
+    if (m_ops && (m_ops->kind() == db::Connection::Kind::LocalFolder || m_ops->kind() == db::Connection::Kind::Server))
+        m_follower = std::make_unique<ChangeFollower>(*m_ops, opsTables, [this] { return CodeUpdate || Closing; });
 }
 
 void TdmOps::DisconnectData()
 {
     if (!m_ops)
         return;
+    m_follower.reset();
     OpenOpsTables(false);
     for (const TableSpecRow& item : kTables)
         if (item.home == Home::Ops) {
@@ -544,7 +555,7 @@ void TdmOps::SetAcftInspTag(TInspTag tag)
 
 void TdmOps::CreateSessionTables()
 {
-    const QString folder = os::Folders::sessionFolder();
+    const QString& folder = m_sessionFolder;
     QDir().mkpath(folder);
     table(QStringLiteral("tblNewLog")).close();
     m_session = db::Connection::openLocalFolder(folder);
@@ -563,6 +574,9 @@ void TdmOps::DeleteSessionTables()
     QDir dir(folder);
     for (const QString& name : dir.entryList({db::Connection::databaseFileName() + QLatin1Char('*')}, QDir::Files))
         dir.remove(name);
+    // A module's folder of its own goes with it.
+    if (QDir(m_sessionFolder) != QDir(os::Folders::sessionFolder()))
+        QDir().rmdir(m_sessionFolder);
 }
 
 QString TdmOps::DataPathDescription() const

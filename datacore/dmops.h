@@ -26,12 +26,15 @@ enum class StepControl { DataEdit, NumericEntry, PictureEntry };
 // stamps, guarded inserts, multi-record editing, idle posting, keyboard stepping).
 // Table-specific rules live in their subsystems' rules classes, wired onto the events
 // of these tables.
+class ChangeFollower;
 class PilotLogRules;
 
 class TdmOps : public QObject {
     Q_OBJECT
 public:
-    explicit TdmOps(QObject* parent = nullptr);
+    // sessionFolder: where the module's own work tables live; the program's session folder
+    // when empty. Modules side by side each need their own.
+    explicit TdmOps(QObject* parent = nullptr, const QString& sessionFolder = {});
     ~TdmOps() override;
 
     // Connections: the data folder (set by the connection procedure) and the private
@@ -185,10 +188,12 @@ private:
     QStringList operationsTables() const;
 
     TableEntries m_entries{*this};
+    std::unique_ptr<ChangeFollower> m_follower;
     std::unique_ptr<PilotLogRules> m_pilotLogRules;
     std::unique_ptr<db::Connection> m_ops;
     std::unique_ptr<db::Connection> m_session;
     bool m_isLocalData = true;
+    QString m_sessionFolder;
     QHash<QString, db::Table*> m_tables;
     QHash<QString, db::DataSource*> m_sources;
     QHash<db::Table*, int> m_stickyMarks;

@@ -27,7 +27,7 @@ void UpdateCurSync(db::Table& curSync)
                                   {now});
     const int stamped = q.numRowsAffected();
     q.finish();
-    connection.noteWrite();
+    connection.noteWrite(tbl::CURSYNC::TableName);
     if (stamped > 0) {
         if (curSync.isActive())
             curSync.refresh();

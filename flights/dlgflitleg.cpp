@@ -10,6 +10,7 @@
 #include "datacore/dmops.h"
 #include "datacore/loggedhourskey.h"
 #include "datacore/lockretry.h"
+#include "datacore/lookuptable.h"
 #include "datacore/rightchecks.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/guarded.h"
@@ -51,6 +52,9 @@ const char* const kCaptainCopies[] = {"Day_Hrs", "Day_TO", "Day_Ldg", "Nit_Hrs",
                                       "Nit_Ldg", "IFR_Hrs", "Apch", "Apch_Type", "Hold"};
 const std::pair<QLatin1StringView, const char*> kSeats[] = {
     {Captain, "C_"}, {FirstOfficer, "F_"}, {ACM1, "A1_"}, {ACM2, "A2_"}};
+// Each engine's hours and cycles, engine 1 first.
+const std::pair<QLatin1StringView, QLatin1StringView> kEngines[] = {
+    {E1_Hrs, E1_Cycles}, {E2_Hrs, E2_Cycles}, {E3_Hrs, E3_Cycles}, {E4_Hrs, E4_Cycles}};
 } // namespace
 
 TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightWindowRules& rules, QWidget* parent)
@@ -145,10 +149,18 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightWindowRules& rules, QWidget* p
     crewGrid->addWidget(new QLabel(tr("TR"), crew), 0, column);
     crewGrid->addWidget(new QLabel(tr("NF"), crew), 0, column + 1);
     const char* const seatNames[] = {QT_TR_NOOP("Cap."), QT_TR_NOOP("F/O"), QT_TR_NOOP("CM1"), QT_TR_NOOP("CM2")};
+    db::Table* pilots = OpenLookupTable(ops.adcOps(), tbl::PILOTS::TableName, tbl::PILOTS::Tag_BYLAST_NAME,
+                                        {tbl::PILOTS::Last_Name}, this);
     int row = 1;
     for (const auto& [pilot, prefix] : kSeats) {
-        auto* who = field(crew, pilot, 90);
-        who->setUpperCase(true);
+        // Picked by last name, stored as the pilot's number; under the edit's name the settings use.
+        auto* who = new ui::DBLookupCombo(crew);
+        who->setObjectName(QStringLiteral("edt") + QString(pilot));
+        who->bind(leg, pilot);
+        who->setAllowEmpty(true);
+        who->setEditingOnly(true); // so never on a closed flight
+        who->setLookup(pilots, tbl::PILOTS::Pilot_No, kLookupShown);
+        who->setMinimumWidth(90);
         QStringList rowControls{QStringLiteral("edt") + QString(pilot)};
         for (const auto& [suffix, title] : kCrewColumns)
             rowControls << QStringLiteral("edt%1%2").arg(QLatin1String(prefix), QLatin1String(suffix));
@@ -191,7 +203,10 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightWindowRules& rules, QWidget* p
     auto* lower = new QHBoxLayout;
     const std::pair<const char*, std::vector<std::pair<const char*, QLatin1StringView>>> groups[] = {
         {QT_TR_NOOP("Aircraft"), {{QT_TR_NOOP("Airframe"), AF_Hrs}, {QT_TR_NOOP("Cycles"), AF_Ldgs},
-                                  {QT_TR_NOOP("Engine-1"), E1_Hrs}, {QT_TR_NOOP("Cycles"), E1_Cycles}}},
+                                  {QT_TR_NOOP("Engine-1"), E1_Hrs}, {QT_TR_NOOP("Cycles"), E1_Cycles},
+                                  {QT_TR_NOOP("Engine-2"), E2_Hrs}, {QT_TR_NOOP("Cycles"), E2_Cycles},
+                                  {QT_TR_NOOP("Engine-3"), E3_Hrs}, {QT_TR_NOOP("Cycles"), E3_Cycles},
+                                  {QT_TR_NOOP("Engine-4"), E4_Hrs}, {QT_TR_NOOP("Cycles"), E4_Cycles}}},
         {QT_TR_NOOP("Fuel"), {{QT_TR_NOOP("Burn"), Fuel_Burn}, {QT_TR_NOOP("Quantity"), Fuel_Purchased},
                               {QT_TR_NOOP("Price"), Fuel_Price}, {QT_TR_NOOP("Tot Cost"), Fuel_Cost}}},
         {QT_TR_NOOP("W && B Info"), {{QT_TR_NOOP("T/O GW"), TotGW}, {QT_TR_NOOP("Max."), TotGW_Max},
@@ -199,11 +214,20 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightWindowRules& rules, QWidget* p
                                      {QT_TR_NOOP("CG"), CG}, {QT_TR_NOOP("CG Limits Fwd."), CG_Fwd}, {QT_TR_NOOP("Aft."), CG_Aft}}},
         {QT_TR_NOOP("Overnight Allowance"), {{QT_TR_NOOP("No. Stays"), PD_Overnights}, {QT_TR_NOOP("Rate"), PD_Ov_Rate}}},
     };
+    // Only the aircraft's own engines show figures (engine 1 always, as the counters fill it).
+    const auto engineLacking = [engines = m_rules.flights.legs->engineCount()](QLatin1StringView name) {
+        for (int n = std::max(engines, 1); n < int(std::size(kEngines)); ++n)
+            if (name == kEngines[n].first || name == kEngines[n].second)
+                return true;
+        return false;
+    };
     for (const auto& [title, members] : groups) {
         auto* box = new QGroupBox(tr(title), this);
         auto* grid = new QGridLayout(box);
         int r = 0;
         for (const auto& [label, name] : members) {
+            if (engineLacking(name))
+                continue;
             grid->addWidget(togglingLabel(tr(label), box, {QStringLiteral("edt") + QString(name)}), r, 0);
             grid->addWidget(field(box, name), r++, 1);
         }
@@ -266,7 +290,8 @@ TdlgFlitLeg::TdlgFlitLeg(TdmOps& ops, const FlightWindowRules& rules, QWidget* p
 
     // The computed figures: shown in the closed colour, passed over by Tab, opened for one
     // edit by a double click (the fuel price only when the main window allows it).
-    for (QLatin1StringView name : {Block_Time, Flit_Time, AF_Hrs, AF_Ldgs, E1_Hrs, E1_Cycles, Fuel_Price})
+    for (QLatin1StringView name : {Block_Time, Flit_Time, AF_Hrs, AF_Ldgs, E1_Hrs, E1_Cycles, E2_Hrs, E2_Cycles, E3_Hrs,
+                                   E3_Cycles, E4_Hrs, E4_Cycles, Fuel_Price})
         if (auto* e = findChild<ui::DBEdit*>(QStringLiteral("edt") + QString(name))) {
             e->link().locked = true;
             e->link().unlockable = name != Fuel_Price || ops.AllowFuelPriceEditing;

@@ -11,37 +11,38 @@
 #include "datacore/rightchecks.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/guarded.h"
+#include "platform/ui/besidewindow.h"
 #include "platform/ui/commandregistry.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
 namespace wg {
 
-void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, ui::CommandRegistry& commands)
+void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, WindowModules<FlightWindowRules> modules,
+                              ui::CommandRegistry& commands)
 {
-    commands.setHandler(QStringLiteral("lmFlitLog"), [&ops, rules, &commands] {
-        if (!CheckRight(ops, Right::FLOpn))
-            return;
-        std::unique_ptr<TfrmFlightLog> window;
-        {
+    auto shown = std::make_shared<QPointer<TfrmFlightLog>>();
+    const auto show = [modules = std::move(modules), &commands, shown] {
+        if (!*shown) {
             BusyCursor busy;
-            window = std::make_unique<TfrmFlightLog>(ops, rules, commands.commandWindow());
+            *shown = MakeWindowBeside<TfrmFlightLog>(modules, commands.commandWindow());
         }
-        window->exec();
+        ui::ShowBeside(*shown);
+        return shown->data();
+    };
+    commands.setHandler(QStringLiteral("lmFlitLog"), [&ops, show] {
+        if (CheckRight(ops, Right::FLOpn))
+            show();
     });
-    commands.setHandler(QStringLiteral("amLaunch"), [&ops, rules, &commands] {
+    commands.setHandler(QStringLiteral("amLaunch"), [&ops, show] {
         if (!CheckRight(ops, Right::FLOpn) || !CheckRight(ops, Right::FLIns))
             return;
-        std::unique_ptr<TfrmFlightLog> window;
-        {
-            BusyCursor busy;
-            window = std::make_unique<TfrmFlightLog>(ops, rules, commands.commandWindow());
-        }
         // The launch starts once the window shows.
-        QTimer::singleShot(0, window.get(), [&window] { guarded([&window] { window->NewFltLog(); }); });
-        window->exec();
+        QPointer<TfrmFlightLog> window = show();
+        QTimer::singleShot(0, window, [window] { guarded([window] { window->NewFltLog(); }); });
     });
     commands.setHandler(QStringLiteral("amFuelUpd"), [&ops, &commands] {
         if (!CheckRight(ops, Right::FLOpn) || !CheckRight(ops, Right::FLMod))

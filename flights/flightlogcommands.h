@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datacore/windowmodule.h"
+
 namespace wg {
 
 namespace ui {
@@ -9,7 +11,9 @@ struct FlightWindowRules;
 class TdmOps;
 
 // The main window's "Flight Log", "Launch a New Flight...", "Standard Routes", fuel purchase
-// and weight and balance erasure commands.
-void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, ui::CommandRegistry& commands);
+// and weight and balance erasure commands. The flight log window stands beside the others on
+// a module of its own; the dialogs work on the main module with its rules.
+void InstallFlightLogCommands(TdmOps& ops, const FlightWindowRules& rules, WindowModules<FlightWindowRules> modules,
+                              ui::CommandRegistry& commands);
 
 } // namespace wg

@@ -517,7 +517,7 @@ QWidget* TfrmFlightLog::buildSquawks()
     m_history->addCalculatedField(QStringLiteral("Squawk_No"), db::FieldType::Character, 27);
     m_history->events.onCalcFields.add(db::EventPhase::Window, [](db::Table& t) {
         t.field(QStringLiteral("Squawk_No"))
-            ->setValue(t.field(SQUAWK::Log_No)->asString().trimmed() + QLatin1Char('-') + t.field(SQUAWK::Seq_No)->asString());
+            ->setValue(SquawkNumber(t.field(SQUAWK::Log_No)->asString(), t.field(SQUAWK::Seq_No)->asString()));
     }, this);
     m_history->open();
     auto* historySource = new db::DataSource(m_history, this);

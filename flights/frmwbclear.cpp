@@ -2,6 +2,7 @@
 
 #include "wbarchive.h"
 #include "datacore/dmops.h"
+#include "platform/db/session.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/guarded.h"
 #include "platform/os/clock.h"
@@ -51,7 +52,7 @@ TfrmWBClear::TfrmWBClear(TdmOps& ops, QWidget* parent)
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("dtpPriorTo"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_date->setDisplayFormat(db::Session::displayDateFormat());
     m_date->setDateRange(m_today.addDays(-WBArchive::kMaximumDays), m_today.addDays(-WBArchive::kMinimumDays));
     form->addRow(tr("...dated prior to"), m_date);
     layout->addLayout(form);
@@ -88,7 +89,7 @@ void TfrmWBClear::startErasure()
     dialogs().beep();
     if (!dialogs().askYesNo(MessageTone::Warning,
                             tr("Are you sure you want to PERMANENTLY erase all W&B info in flights dated prior to %1?")
-                                .arg(before.toString(QStringLiteral("MM/dd/yyyy")))))
+                                .arg(before.toString(db::Session::displayDateFormat()))))
         return;
     const std::optional<QString> typed =
         dialogs().inputText(windowTitle(), tr("Please confirm erasure by typing \"Yes\", then click OK"));

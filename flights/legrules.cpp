@@ -90,6 +90,7 @@ LegRules::LegRules(TdmOps& ops)
     }, this);
     m_legs.events.beforePost.add(db::EventPhase::Rules, [this](db::Table& legs) {
         checkRequiredFields(legs);
+        confirmFlightWithinBlock(legs);
         numberAfterStoredLegs(legs);
     }, this);
     m_legs.events.afterPost.add(db::EventPhase::Rules, [this](db::Table& legs) { adjustFollowingLegs(legs); }, this);
@@ -167,6 +168,18 @@ void LegRules::checkRequiredFields(db::Table& legs) const
         throw db::RuleError(tr("Fuel Purchased field cannot be left blank."));
     if (legs.field(Sched_Time)->isNull() && legs.field(Sched_FTime)->isNull())
         throw db::RuleError(tr("Scheduled Time fields cannot be left blank."));
+}
+
+void LegRules::confirmFlightWithinBlock(db::Table& legs) const
+{
+    if (m_ops.CodeUpdate || m_ops.AutoPosting)
+        return;
+    const db::Field* block = legs.field(Block_Time);
+    // A Hobbs difference is not rounded: only more than its float noise counts.
+    if (block->isNull() || legs.field(Flit_Time)->asFloat() - block->asFloat() < 1e-6)
+        return;
+    if (!dialogs().askYesNo(MessageTone::Warning, tr("Flight time exceeds block time. Save anyway?")))
+        throw db::SilentAbort();
 }
 
 void LegRules::numberAfterStoredLegs(db::Table& legs)

@@ -12,8 +12,8 @@ class TdmOps;
 // The rules of the flight legs: legs added only through tblFltLegInsert, numbered 1..n
 // without gaps, with their defaults; the leg's time, sun, distance, crew and counter
 // arithmetic; the fuel and base-fuel price triangles; the leg's duty times copied to the four
-// seats; the fields required before a post; and, when asked for, the following legs' dates
-// and airports adjusted to the leg just posted.
+// seats; the fields required before a post and a flight time within the block time; and,
+// when asked for, the following legs' dates and airports adjusted to the leg just posted.
 class LegRules : public QObject, private LegAircraft {
     Q_OBJECT
 public:
@@ -29,10 +29,14 @@ public:
 
     LogEntryCalculator& calculator() { return m_calculator; }
 
+    // The engines of the flight's aircraft; one while none is set.
+    int engineCount() const override;
+
 private:
     int requiredCrew() const override;
-    int engineCount() const override;
     void checkRequiredFields(db::Table& legs) const;
+    // A flight time longer than the block time is kept only when the user says so.
+    void confirmFlightWithinBlock(db::Table& legs) const;
     // A leg numbered after the last one shown takes the number after the last one stored.
     void numberAfterStoredLegs(db::Table& legs);
     void adjustFollowingLegs(db::Table& legs);

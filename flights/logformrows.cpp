@@ -1,5 +1,6 @@
 #include "logformrows.h"
 
+#include "datacore/commonroutines.h"
 #include "datacore/options.h"
 #include "datacore/timecalc.h"
 #include "platform/db/connection.h"
@@ -118,9 +119,8 @@ std::shared_ptr<report::TableRows> LogFormRows::read(db::Connection& connection,
         db::Table& open = squawks.where(db::filterEquals(SQUAWK::Acft_No, flight.field(FLIGHT::Acft_No)->asString())
                                         + QStringLiteral(" and Date_Corrected = NULL"));
         for (open.first(); !open.eof(); open.next()) {
-            const QString from = open.field(SQUAWK::Log_No)->asString().trimmed();
-            const QString squawkNo = from.isEmpty() ? tr("Shop") : from + QLatin1Char('-') + open.field(SQUAWK::Seq_No)->asString();
-            squawkLines << squawkNo + QStringLiteral("  ") + open.field(SQUAWK::Description)->asString().trimmed();
+            squawkLines << SquawkNumber(open.field(SQUAWK::Log_No)->asString(), open.field(SQUAWK::Seq_No)->asString())
+                               + QStringLiteral("  ") + open.field(SQUAWK::Description)->asString().trimmed();
         }
 
         db::Table& leg = legs.where(db::filterEquals(FLTLEG::Log_No, number) + QStringLiteral(" and Leg <= %1").arg(kMaximumLegs));

@@ -727,6 +727,14 @@ void TfrmPilot::showEvent(QShowEvent* event)
     edit(PILOTS::Last_Name)->setFocus();
 }
 
+void TfrmPilot::setClockMode(ClockMode mode)
+{
+    m_clockMode = mode;
+    // A window shown already clocks at once; one about to show does when it shows.
+    if (isVisible() && mode != ClockMode::None)
+        QTimer::singleShot(0, this, [this] { guarded([this] { runPendingClock(); }); });
+}
+
 void TfrmPilot::runPendingClock()
 {
     const ClockMode mode = std::exchange(m_clockMode, ClockMode::None);

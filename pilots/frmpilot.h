@@ -49,7 +49,7 @@ public:
     ~TfrmPilot() override;
 
     // Set before the window shows: it then finds the pilot and clocks him in or out.
-    void setClockMode(ClockMode mode) { m_clockMode = mode; }
+    void setClockMode(ClockMode mode);
 
     // The pilot commands.
     void newPilot();

@@ -4,24 +4,27 @@
 #include "datacore/dmops.h"
 #include "datacore/rightchecks.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/besidewindow.h"
 #include "platform/ui/commandregistry.h"
+
+#include <QPointer>
 
 #include <memory>
 
 namespace wg {
 
-void InstallPilotCommands(TdmOps& ops, const PilotWindowRules& rules, ui::CommandRegistry& commands)
+void InstallPilotCommands(TdmOps& ops, WindowModules<PilotWindowRules> modules, ui::CommandRegistry& commands)
 {
-    const auto open = [&ops, rules, &commands](TfrmPilot::ClockMode mode) {
+    auto shown = std::make_shared<QPointer<TfrmPilot>>();
+    const auto open = [&ops, modules = std::move(modules), &commands, shown](TfrmPilot::ClockMode mode) {
         if (!CheckRight(ops, Right::PLOpn))
             return;
-        std::unique_ptr<TfrmPilot> window;
-        {
+        if (!*shown) {
             BusyCursor busy;
-            window = std::make_unique<TfrmPilot>(ops, rules, commands.commandWindow());
+            *shown = MakeWindowBeside<TfrmPilot>(modules, commands.commandWindow());
         }
-        window->setClockMode(mode);
-        window->exec();
+        (*shown)->setClockMode(mode);
+        ui::ShowBeside(*shown);
     };
     commands.setHandler(QStringLiteral("lmPilot"), [open] { open(TfrmPilot::ClockMode::None); });
     commands.setHandler(QStringLiteral("amClockIn"), [open] { open(TfrmPilot::ClockMode::ClockIn); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datacore/windowmodule.h"
+
 namespace wg {
 
 namespace ui {
@@ -9,7 +11,7 @@ struct PilotWindowRules;
 class TdmOps;
 
 // The main window's "Pilot Log", "Duty Shift Clock-In..." and "Duty Shift Clock-Out..."
-// commands.
-void InstallPilotCommands(TdmOps& ops, const PilotWindowRules& rules, ui::CommandRegistry& commands);
+// commands. The pilot window stands beside the others on a module of its own.
+void InstallPilotCommands(TdmOps& ops, WindowModules<PilotWindowRules> modules, ui::CommandRegistry& commands);
 
 } // namespace wg

@@ -1,8 +1,6 @@
 #include "daterangepanel.h"
 
-#include "datacore/commonroutines.h"
-#include "datacore/options.h"
-#include "platform/db/expression.h"
+#include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/ui/dbcontrols.h"
 
@@ -41,9 +39,8 @@ DateRangePanel::DateRangePanel(TDateFilter& filter, bool withNext, QWidget* pare
     m_countLabel->setBuddy(m_count);
     m_from->setObjectName(QStringLiteral("edtDateFr"));
     m_to->setObjectName(QStringLiteral("edtDateTo"));
-    const QString dateFormat = db::qtDateFormat(AdsDateFormat(Options().DateFmt));
     for (QDateEdit* edit : {m_from, m_to}) {
-        edit->setDisplayFormat(dateFormat);
+        edit->setDisplayFormat(db::Session::displayDateFormat());
         edit->setCalendarPopup(true);
         edit->setDate(today());
         edit->setMinimumWidth(120);

@@ -10,7 +10,7 @@
 #include "datacore/options.h"
 #include "datacore/rightchecks.h"
 #include "platform/db/datasource.h"
-#include "platform/db/expression.h"
+#include "platform/db/session.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/clock.h"
@@ -273,7 +273,7 @@ QWidget* TdlgStdReports::buildCurrencyPage()
     const QString hint = tr("Block time and take-off and landing counts\nare scanned backward from this date.");
     m_currencyDate = new QDateEdit(page);
     m_currencyDate->setObjectName(QStringLiteral("edtCurrencyDate"));
-    m_currencyDate->setDisplayFormat(db::qtDateFormat(AdsDateFormat(Options().DateFmt)));
+    m_currencyDate->setDisplayFormat(db::Session::displayDateFormat());
     m_currencyDate->setCalendarPopup(true);
     m_currencyDate->setToolTip(hint);
     m_currencyTime = new QTimeEdit(page);

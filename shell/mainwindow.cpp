@@ -409,9 +409,16 @@ void TfrmMain::connectData()
     ConnectData(m_ops);
 }
 
-void TfrmMain::CloseAllForms()
+bool TfrmMain::CloseAllForms()
 {
-    // The log windows arrive with their subsystems; none is open before then.
+    bool allClosed = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || window->windowType() != Qt::Window)
+            continue;
+        if (!window->close() && window->isVisible())
+            allClosed = false;
+    }
+    return allClosed;
 }
 
 void TfrmMain::EnableIdleTimer(bool active)
@@ -432,7 +439,8 @@ void TfrmMain::CloseIdleWindows()
 
 void TfrmMain::setDataPath()
 {
-    CloseAllForms();
+    if (!CloseAllForms())
+        return;
     EnableMenu(false);
     m_ops.DisconnectData();
     UpdateStatusBar();
@@ -466,7 +474,8 @@ bool TfrmMain::loginOrQuit()
 
 void TfrmMain::loginNewUser()
 {
-    CloseAllForms();
+    if (!CloseAllForms())
+        return;
     EnableMenu(false);
     if (!Login(m_ops, *m_prompts)) {
         UpdateStatusBar();
@@ -496,7 +505,8 @@ void TfrmMain::showAbout() { AboutWindow::showFor(m_ops, this); }
 
 bool TfrmMain::backupData()
 {
-    CloseAllForms();
+    if (!CloseAllForms())
+        return false;
     EnableMenu(false);
     const QString location = m_ops.DataPath;
     const int revision = m_ops.DBRevision;
@@ -516,13 +526,15 @@ bool TfrmMain::backupData()
 
 void TfrmMain::backupCommand()
 {
+    // The backup carries every table, the users' passwords among them: the data manager's right.
     if (m_ops.isConnected())
-        backupData();
+        withRight(Right::DMMDP, [this] { backupData(); });
 }
 
 void TfrmMain::exitCommand()
 {
-    if (m_ops.isConnected() && BackupCommand(*m_iniMain, this).Due(os::Clock::nowLocal().date())
+    if (m_ops.isConnected() && HasRight(m_ops, Right::DMMDP)
+        && BackupCommand(*m_iniMain, this).Due(os::Clock::nowLocal().date())
         && dialogs().askYesNo(MessageTone::Question,
                               tr("It has been more than 5 days since you last backed up your data. Would you like to run Backup now?"))
         && !backupData())
@@ -542,12 +554,16 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (!CloseAllForms()) {
+        event->ignore(); // a window's record could not be posted: it stays, with the program
+        m_closingForIdle = false;
+        return;
+    }
     m_idleTimer->stop();
     m_iniMain->save();
-    // The log windows arrive with their subsystems: none is open to be reopened.
+    // The log windows are not reopened at the next start.
     for (const char* key : {"PilotsVisible", "AircraftVisible", "FlightLogVisible"})
         m_iniMain->writeBoolean(QStringLiteral("frmMain"), QString::fromLatin1(key), false);
-    CloseAllForms();
     m_ops.DisconnectData();
     event->accept();
 }

@@ -45,7 +45,9 @@ public:
     void EnableMenu(bool enabled);
     void UpdateStatusBar();
     void ShowButtons();
-    void CloseAllForms();
+    // Closes the windows open beside this one, each posting what it holds; false when one
+    // stays open (its post was refused), and nothing that needs them all closed may go on.
+    bool CloseAllForms();
     void EnableIdleTimer(bool active);
     void CloseIdleWindows();
 

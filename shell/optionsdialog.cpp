@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -408,6 +409,16 @@ void TfrmOptions::showOptions()
     setNumber("edtPD_Day_Rate", o.PD_Day_Rate);
     m_rounding->setValue(o.RoundingFactor);
     fillRoundingTable(m_rounding->value());
+    m_shownValues = controlValues();
+}
+
+QVariantList TfrmOptions::controlValues() const
+{
+    QVariantList values;
+    for (const QWidget* control : m_controls)
+        values << control->metaObject()->userProperty().read(control);
+    values << m_rounding->value();
+    return values;
 }
 
 void TfrmOptions::storeOptions()
@@ -476,7 +487,7 @@ void TfrmOptions::storeOptions()
 
 void TfrmOptions::reject()
 {
-    if (AskYesNo(tr("Cancel ALL changes to Program Options?")))
+    if (controlValues() == m_shownValues || AskYesNo(tr("Cancel ALL changes to Program Options?")))
         QDialog::reject();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QVariantList>
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -19,7 +20,7 @@ namespace wg {
 class TdmOps;
 
 // "Program Options": the operator's program-wide settings on four pages. OK stores
-// them for every workstation; Cancel asks before dropping the changes.
+// them for every workstation; Cancel asks before dropping changes, when there are any.
 class TfrmOptions : public QDialog, public IdleClosable {
     Q_OBJECT
 public:
@@ -43,6 +44,8 @@ private:
     QWidget* warningsPage();
     QWidget* otherPage();
     void fillRoundingTable(int position);
+    // What every control holds, in a fixed order.
+    QVariantList controlValues() const;
 
     QLineEdit* text(const char* name, int width);
     QSpinBox* integer(const char* name, int minimum = 0, int maximum = 99999);
@@ -55,6 +58,7 @@ private:
     QHash<QString, QWidget*> m_controls;
     QSlider* m_rounding = nullptr;
     QTableWidget* m_roundingTable = nullptr;
+    QVariantList m_shownValues; // as the options were last shown
 
     template <typename T>
     T* control(const char* name) const

@@ -225,6 +225,7 @@ void Connection::commit()
         return;
     finishStatements();
     if (m_rollbackOnly) {
+        m_changedTables.clear();
         run(QStringLiteral("ROLLBACK"));
         m_rollbackOnly = false;
         noteWrite();
@@ -232,8 +233,10 @@ void Connection::commit()
         throw DbError(ErrorCode::General, QStringLiteral("The transaction failed and was rolled back"));
     }
     try {
+        announceChanges();
         run(QStringLiteral("COMMIT"));
     } catch (...) {
+        m_changedTables.clear();
         releaseLocksAtTransactionEnd();
         throw;
     }
@@ -251,10 +254,35 @@ void Connection::rollback()
         return;
     }
     m_rollbackOnly = false;
+    m_changedTables.clear();
     finishStatements();
     run(QStringLiteral("ROLLBACK"));
     noteWrite();
     releaseLocksAtTransactionEnd();
+}
+
+void Connection::noteWrite(const QString& table)
+{
+    noteWrite();
+    if (m_kind != Kind::LocalFolder && m_kind != Kind::Server)
+        return;
+    if (!m_changedTables.contains(table))
+        m_changedTables << table;
+    if (m_transactionDepth > 0)
+        return;
+    try {
+        announceChanges();
+    } catch (const DbError&) {
+        // The write itself is stored; the other windows see it at their next reading.
+        m_changedTables.clear();
+    }
+}
+
+void Connection::announceChanges()
+{
+    if (m_changedTables.isEmpty())
+        return;
+    m_dialect->announceChanges(*this, std::exchange(m_changedTables, {}));
 }
 
 namespace {

@@ -141,6 +141,9 @@ public:
     // object of the connection are dropped after a change.
     quint64 writeGeneration() const { return m_writeGeneration; }
     void noteWrite() { ++m_writeGeneration; }
+    // A write to the table: besides the bump, the other connections of a data location learn
+    // of it when it commits (ChangeFeed), or at once outside a transaction.
+    void noteWrite(const QString& table);
 
 private:
     Connection(Kind kind, std::unique_ptr<Dialect> dialect, const QString& location);
@@ -149,6 +152,8 @@ private:
     void ensureCatalog();
     // Record unlocks that waited for the transaction's end, and the transaction's named locks.
     void releaseLocksAtTransactionEnd();
+    // Tells the change feed the tables written since the last announcement.
+    void announceChanges();
     [[noreturn]] void fail(const QSqlQuery& query, const QString& sql);
     QString uniqueName() const { return m_connectionName; }
 
@@ -163,6 +168,7 @@ private:
     QSet<Table*> m_openTables;
     QList<std::pair<QString, qint64>> m_deferredUnlocks;
     QSet<QString> m_transactionLocks;
+    QStringList m_changedTables;
     std::unique_ptr<LockManager> m_locks;
     std::unique_ptr<QLockFile> m_presence;
     int m_transactionDepth = 0;

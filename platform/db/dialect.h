@@ -117,6 +117,11 @@ public:
     // Moves the numbering past numbers written directly (copied records, given values).
     virtual void syncAutoInc(Connection& connection, const QString& table, const FieldDef& field) const = 0;
 
+    // ---- change feed
+    // Tells other connections the tables a write changed: inside the writing transaction,
+    // so that they learn it only once it is committed (ChangeFeed listens).
+    virtual void announceChanges(Connection& connection, const QStringList& tables) const = 0;
+
     // ---- maintenance (table: the quoted SQL name)
     virtual void packTable(Connection& connection, const QString& table) const = 0;
     virtual void reindexTable(Connection& connection, const QString& table) const = 0;

@@ -2,6 +2,7 @@
 
 #include "dberror.h"
 #include "dialect.h"
+#include "session.h"
 #include "table.h"
 
 #include <QLocale>
@@ -9,6 +10,17 @@
 #include <cmath>
 
 namespace wg::db {
+
+namespace {
+// Hours and amounts keep their decimal ("1200.0") so that they never read as counts.
+QString floatText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+} // namespace
 
 Field::Field(Table* table, const FieldDef& def, Kind kind, int slot)
     : m_table(table)
@@ -88,16 +100,17 @@ QString Field::displayText() const
     case ValueKind::Number:
         if (!m_displayFormat.isEmpty())
             return formatNumberValue(v.toDouble(), m_displayFormat);
-        return isIntegerType(m_def.type) ? QString::number(v.toInt()) : QString::number(v.toDouble());
+        return isIntegerType(m_def.type) ? QString::number(v.toInt()) : floatText(v.toDouble());
     case ValueKind::Date:
-        return m_displayFormat.isEmpty() ? QLocale::c().toString(v.toDate(), QStringLiteral("MM/dd/yyyy"))
+        return m_displayFormat.isEmpty() ? QLocale::c().toString(v.toDate(), Session::displayDateFormat())
                                          : formatDateTimeValue(QDateTime(v.toDate(), QTime(0, 0)), m_displayFormat);
     case ValueKind::Time:
         return m_displayFormat.isEmpty() ? v.toTime().toString(QStringLiteral("HH:mm"))
                                          : formatDateTimeValue(QDateTime(QDate(1899, 12, 30), v.toTime()), m_displayFormat);
     case ValueKind::Timestamp:
-        return formatDateTimeValue(v.toDateTime(), m_displayFormat.isEmpty() ? QStringLiteral("mm/dd/yyyy hh:mm")
-                                                                               : m_displayFormat);
+        return formatDateTimeValue(v.toDateTime(), m_displayFormat.isEmpty()
+                                                       ? Session::displayDateFormat() + QStringLiteral(" hh:mm")
+                                                       : m_displayFormat);
     default:
         return asString();
     }

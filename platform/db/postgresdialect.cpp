@@ -239,6 +239,12 @@ void PostgresDialect::startSession(Connection& connection, const QString&) const
     connection.run(QStringLiteral("SET client_min_messages = warning"));
 }
 
+void PostgresDialect::announceChanges(Connection& connection, const QStringList& tables) const
+{
+    // Delivered when the transaction commits, never when it rolls back.
+    connection.run(QStringLiteral("SELECT pg_notify(?, ?)"), {changesChannel(), tables.join(QLatin1Char(','))}).finish();
+}
+
 // ---- locks
 
 std::unique_ptr<LockManager> PostgresDialect::createLocks(Connection& connection) const

@@ -35,6 +35,9 @@ public:
     QString beginStatement() const override { return QStringLiteral("BEGIN"); }
     int errorCode(const QString& nativeCode) const override;
     bool failureEndsTransaction() const override { return true; }
+    void announceChanges(Connection& connection, const QStringList& tables) const override;
+    // The notification channel of the change feed.
+    static QString changesChannel() { return QStringLiteral("wingledger_changes"); }
 
     std::unique_ptr<LockManager> createLocks(Connection& connection) const override;
     bool unlocksWaitForTransactionEnd() const override { return true; }

@@ -45,7 +45,7 @@ void RowInserter::insert(const QVariantList& values)
         m_values[i] = Dialect::toStorage(f.type, value);
     }
     m_connection.run(m_sql, m_values);
-    m_connection.noteWrite();
+    m_connection.noteWrite(m_table);
 }
 
 void RowInserter::finish()

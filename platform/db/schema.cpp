@@ -258,7 +258,7 @@ void zapTable(Connection& connection, const QString& table)
 {
     requireTable(connection, table);
     connection.run(QStringLiteral("DELETE FROM %1").arg(sqlTable(table)));
-    connection.noteWrite();
+    connection.noteWrite(normalizeTableName(table));
 }
 
 void packTable(Connection& connection, const QString& table)

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "expression.h"
+
 namespace wg::db {
 
 namespace {
@@ -13,6 +15,8 @@ QString& sessionDateFormat()
 QString Session::dateFormat() { return sessionDateFormat(); }
 
 void Session::setDateFormat(const QString& format) { sessionDateFormat() = format; }
+
+QString Session::displayDateFormat() { return qtDateFormat(sessionDateFormat()); }
 
 QString normalizeTableName(const QString& name)
 {

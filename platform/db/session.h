@@ -11,6 +11,8 @@ public:
     static QString dateFormat();
     static void setDateFormat(const QString& format);
     static QString defaultDateFormat() { return QStringLiteral("MM/DD/CCYY"); }
+    // The same format in Qt's notation ("MM/dd/yyyy"), for dates shown and typed.
+    static QString displayDateFormat();
 };
 
 // Table names are matched without regard to case and with or without an extension:

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QSet>
 #include <QSqlDatabase>
@@ -395,10 +397,23 @@ void SqliteDialect::startSession(Connection& connection, const QString& target) 
         connection.run(QStringLiteral("PRAGMA journal_mode=WAL"));
         connection.run(QStringLiteral("PRAGMA synchronous=FULL"));
     }
+    // A serial per table, counted up by each commit that changed it (the change feed).
+    connection.run(QStringLiteral("CREATE TABLE IF NOT EXISTS \"WG_CHANGES\" (\"TABLE_NAME\" VARCHAR(128) NOT NULL "
+                                  "PRIMARY KEY, \"SERIAL\" INTEGER NOT NULL)"));
     // The last AUTOINC number given per field.
     connection.run(QStringLiteral("CREATE TABLE IF NOT EXISTS \"WG_SEQUENCES\" (\"TABLE_NAME\" VARCHAR(128) NOT NULL, "
                                   "\"FIELD_NAME\" VARCHAR(128) NOT NULL, \"LAST_VALUE\" INTEGER NOT NULL, "
                                   "PRIMARY KEY (\"TABLE_NAME\", \"FIELD_NAME\"))"));
+}
+
+void SqliteDialect::announceChanges(Connection& connection, const QStringList& tables) const
+{
+    // One statement text whatever the tables: they arrive as a JSON array.
+    connection
+        .run(QStringLiteral("INSERT INTO \"WG_CHANGES\" (\"TABLE_NAME\", \"SERIAL\") SELECT value, 1 FROM json_each(?) WHERE true "
+                            "ON CONFLICT (\"TABLE_NAME\") DO UPDATE SET \"SERIAL\" = \"WG_CHANGES\".\"SERIAL\" + 1"),
+             {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(tables)).toJson(QJsonDocument::Compact))})
+        .finish();
 }
 
 // ---- locks

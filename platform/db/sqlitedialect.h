@@ -32,6 +32,7 @@ public:
     QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     int errorCode(const QString& nativeCode) const override;
     bool failureEndsTransaction() const override { return false; }
+    void announceChanges(Connection& connection, const QStringList& tables) const override;
 
     std::unique_ptr<LockManager> createLocks(Connection& connection) const override;
     bool unlocksWaitForTransactionEnd() const override { return false; }

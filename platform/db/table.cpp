@@ -151,7 +151,11 @@ void Table::masterChanged()
 {
     checkBrowseMode();
     invalidatePage();
-    first();
+    // Another master record, or one being inserted: another set of records shows.
+    scrollTo([this] {
+        positionFirst();
+        notifyView();
+    });
 }
 
 QVariantList Table::masterValues() const
@@ -474,6 +478,12 @@ void Table::notifyData(Field* field)
 {
     if (m_disableCount == 0)
         Q_EMIT dataChanged(field);
+}
+
+void Table::notifyView()
+{
+    if (m_disableCount == 0)
+        Q_EMIT viewChanged();
 }
 
 } // namespace wg::db

@@ -136,7 +136,8 @@ Q_SIGNALS:
     void stateChanged();
     // A field's value changed (field set) or the whole record changed (nullptr).
     void dataChanged(wg::db::Field* field);
-    // The order or the filter changed: the records shown are read anew.
+    // The order, the filter or the master record changed, or the records were read again:
+    // the records shown are read anew.
     void viewChanged();
 
 private:
@@ -176,6 +177,7 @@ private:
     void computeDerivedFields(const Field* changed = nullptr);
     void notifyState();
     void notifyData(Field* field);
+    void notifyView();
     void scrollTo(const std::function<void()>& move);
     // Moves to the first record of the view that meets the condition; false when none does.
     bool moveToFirstWhere(const QString& condition, const QVariantList& params);

@@ -379,7 +379,10 @@ void Table::refresh()
     checkBrowseMode();
     invalidatePage();
     if (!m_hasRecord) {
-        first();
+        scrollTo([this] {
+            positionFirst();
+            notifyView();
+        });
         return;
     }
     const Row anchor = m_current;
@@ -388,6 +391,7 @@ void Table::refresh()
         moveTo(again);
     else
         resyncAround(anchor);
+    notifyView(); // any record shown may have changed, not only the current one
     notifyData(nullptr);
 }
 

@@ -149,7 +149,7 @@ void Table::writeRecord()
         if (affected == 0)
             throw DbError(ErrorCode::General, QStringLiteral("The record was deleted by another user"));
     }
-    m_connection->noteWrite();
+    m_connection->noteWrite(m_sqlName);
 }
 
 void Table::post()
@@ -268,7 +268,7 @@ void Table::deleteRecord()
             releaseRecordLock();
         throw;
     }
-    m_connection->noteWrite();
+    m_connection->noteWrite(m_sqlName);
     if (transaction)
         transaction->commit();
     releaseRecordLock();

@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include "platform/db/dialect.h"
+#include "platform/db/session.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -33,7 +34,7 @@ QString typedText(const db::Field& field)
         return {};
     switch (db::valueKind(field.type())) {
     case db::ValueKind::Date:
-        return field.asDate().toString(qtFormat(field.displayFormat(), QStringLiteral("MM/dd/yyyy")));
+        return field.asDate().toString(qtFormat(field.displayFormat(), db::Session::displayDateFormat()));
     case db::ValueKind::Time:
         return field.asTime().toString(QStringLiteral("HH:mm"));
     case db::ValueKind::Number:
@@ -50,7 +51,7 @@ QVariant typedValue(const db::Field& field, const QString& text)
     case db::ValueKind::Date: {
         if (text.trimmed().isEmpty())
             return QVariant();
-        const QDate date = QDate::fromString(text.trimmed(), qtFormat(field.displayFormat(), QStringLiteral("MM/dd/yyyy")));
+        const QDate date = QDate::fromString(text.trimmed(), qtFormat(field.displayFormat(), db::Session::displayDateFormat()));
         if (!date.isValid())
             throw db::RuleError(QCoreApplication::translate("wg::ui::DBEdit", "'%1' is not a valid date").arg(text));
         return date;

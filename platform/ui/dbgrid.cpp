@@ -345,6 +345,17 @@ public:
         editor->setGeometry(option.rect);
     }
 
+protected:
+    // Whole rows are selected, and the highlight would hide the warning colours of the
+    // current record: only its current cell takes the highlight over a colour.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state.testFlag(QStyle::State_Selected) && index.data(Qt::BackgroundRole).isValid()
+            && index.column() != m_grid->currentIndex().column())
+            option->state.setFlag(QStyle::State_Selected, false);
+    }
+
 private:
     DBGrid* m_grid;
 };

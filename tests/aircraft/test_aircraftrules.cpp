@@ -1,11 +1,14 @@
+#include "aircraft/acftlogsums.h"
 #include "aircraft/acftlogtotals.h"
 #include "aircraft/aircraftrules.h"
 #include "aircraft/aircraftsubsystem.h"
 #include "aircraft/acftinsprules.h"
 #include "aircraft/squawkrules.h"
 #include "platform/db/schema.h"
+#include "platform/db/session.h"
 #include "support/opsmodule.h"
 
+#include <QScopeGuard>
 #include <random>
 
 using namespace wg;
@@ -189,6 +192,27 @@ TEST_P(AircraftGroup, TotalsFollowTheLogThroughRandomChanges)
     EXPECT_EQ(total("AF_Ldgs"), landings);
     EXPECT_NEAR(itemHours(0), 50.0 + airframe, 1e-6);
     EXPECT_NEAR(itemHours(1), 50.0 + engine, 1e-6);
+}
+
+TEST_P(AircraftGroup, SumsThroughADayReadItInTheSessionDateFormat)
+{
+    const std::pair<QDate, double> entries[] = {{QDate(2024, 4, 2), 1.0}, {QDate(2024, 4, 3), 2.0}, {QDate(2024, 4, 4), 4.0}};
+    for (const auto& [day, hours] : entries)
+        addEntry({{QStringLiteral("Date"), day}, {QStringLiteral("AF_Hrs"), hours}, {QStringLiteral("AF_Ldgs"), 1}});
+    Session::setDateFormat(QStringLiteral("dd/mm/ccyy"));
+    const auto restore = qScopeGuard([] { Session::setDateFormat(Session::defaultDateFormat()); });
+    // Written month first, 2 and 3 April would read as 4 February and 4 March, and 30 April not at all.
+    const struct {
+        QDate through;
+        double hours;
+        int landings;
+    } cases[] = {{QDate(2024, 4, 2), 1.0, 1}, {QDate(2024, 4, 3), 3.0, 2}, {QDate(2024, 4, 30), 7.0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.through.toString(Qt::ISODate).toStdString());
+        const AcftLogSums sums = SumAcftLog(db(), QStringLiteral("A1"), c.through);
+        EXPECT_DOUBLE_EQ(sums.hours[0], c.hours);
+        EXPECT_EQ(sums.cycles[0], c.landings);
+    }
 }
 
 struct DueCase {

@@ -47,6 +47,24 @@ protected:
             fn(*dialog);
         });
     }
+    // The text a grid shows in the column of the field, on the first row whose column of
+    // keyField reads key.
+    static QString cell(ui::DBGrid* grid, const char* keyField, const QString& key, const char* field)
+    {
+        const ui::DatasetModel* model = grid->datasetModel();
+        int keyColumn = -1, fieldColumn = -1;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString name = model->fieldAt(c) ? model->fieldAt(c)->name() : QString();
+            if (name.compare(QLatin1String(keyField), Qt::CaseInsensitive) == 0)
+                keyColumn = c;
+            if (name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                fieldColumn = c;
+        }
+        for (int r = 0; keyColumn >= 0 && fieldColumn >= 0 && r < model->rowCount(); ++r)
+            if (model->index(r, keyColumn).data().toString() == key)
+                return model->index(r, fieldColumn).data().toString();
+        return QStringLiteral("(no such cell)");
+    }
     QVariant stored(const char* table, const char* keyField, const char* key, const char* field)
     {
         Table t(&db(), QString::fromLatin1(table));
@@ -88,6 +106,7 @@ TEST_P(AircraftWindow, ALogEntryMovesTheTotalsAndWhatRemainsToTheItems)
 {
     TfrmAircraft window(*ops, rules);
     window.show();
+    window.showMaintenanceTab(0); // components
     whenShown<TdlgAcftLog>([](TdlgAcftLog& entry) {
         EXPECT_EQ(entry.windowTitle(), QStringLiteral("Aircraft Log Entry: N123"));
         EXPECT_TRUE(entry.edit(QStringLiteral("E3_Hrs"))->isReadOnly()) << "a twin has no third engine";
@@ -102,12 +121,44 @@ TEST_P(AircraftWindow, ALogEntryMovesTheTotalsAndWhatRemainsToTheItems)
     EXPECT_DOUBLE_EQ(stored("AIRCRAFT", "Acft_No", "A1", "E2_Hrs").toDouble(), 1213.0);
     EXPECT_DOUBLE_EQ(stored("ACFTINSP", "Comp_Name", "Starter", "Comp_Hrs").toDouble(), 102.5);
     EXPECT_DOUBLE_EQ(stored("ACFTINSP", "Comp_Name", "Starter", "Hrs_Rem").toDouble(), 397.5);
+    // The components shown say so at once, without another look at the tab.
+    EXPECT_EQ(cell(window.maintenanceGrid(), "Comp_Name", QStringLiteral("Starter"), "Comp_Hrs"), QStringLiteral("102.5"));
+    EXPECT_EQ(cell(window.maintenanceGrid(), "Comp_Name", QStringLiteral("Starter"), "Hrs_Rem"), QStringLiteral("397.5"));
 
     // Recalculated from the log, the totals become what the log holds.
     window.recalcTotals();
     EXPECT_DOUBLE_EQ(stored("AIRCRAFT", "Acft_No", "A1", "AF_Hrs").toDouble(), 2.5);
     EXPECT_FALSE(aircraft().isEditing());
     window.done(QDialog::Accepted);
+}
+
+// A new aircraft, and any aircraft moved to without records, shows none of another's.
+TEST_P(AircraftWindow, ANewAircraftShowsNoRecordsOfAnother)
+{
+    addRow("ACFTLOG", {{QStringLiteral("ALog_No"), QStringLiteral("L1")}, {QStringLiteral("Acft_No"), QStringLiteral("A1")},
+                       {QStringLiteral("Date"), QDate(2024, 4, 30)}, {QStringLiteral("AF_Hrs"), 1.0}});
+    addRow("SQUAWK", {{QStringLiteral("SqkNo"), QStringLiteral("Q1")}, {QStringLiteral("Acft_No"), QStringLiteral("A1")},
+                      {QStringLiteral("Date_Noted"), QDate(2024, 4, 30)}});
+    TfrmAircraft window(*ops, rules);
+    window.show();
+    const auto rowsShown = [&window] {
+        return QList<int>{window.logGrid()->model()->rowCount(), window.maintenanceGrid()->model()->rowCount(),
+                          window.squawkGrid()->model()->rowCount()};
+    };
+    ASSERT_EQ(rowsShown(), (QList<int>{1, 1, 1}));
+    ui::DBNavigator* navigator = window.findChild<ui::DBNavigator*>(QStringLiteral("navAircraft"));
+    dialogs.answerInput(QStringLiteral("A3"));
+    navigator->button(ui::DBNavigator::Insert)->click();
+    ASSERT_EQ(aircraft().state(), Table::State::Edit);
+    EXPECT_EQ(rowsShown(), (QList<int>{0, 0, 0})) << "being inserted";
+    for (const auto button : {ui::DBNavigator::Post, ui::DBNavigator::First, ui::DBNavigator::Last, ui::DBNavigator::Refresh}) {
+        navigator->button(button)->click();
+        EXPECT_NE(aircraft().field(QStringLiteral("Acft_No"))->asString(), QStringLiteral("A1"));
+        EXPECT_EQ(rowsShown(), (QList<int>{0, 0, 0})) << "after button " << int(button);
+    }
+    ASSERT_TRUE(aircraft().locate(QStringLiteral("Acft_No"), QStringLiteral("A1")));
+    EXPECT_EQ(rowsShown(), (QList<int>{1, 1, 1}));
+    window.close();
 }
 
 TEST_P(AircraftWindow, TimesToDateCountEveryEntryOfThatDay)

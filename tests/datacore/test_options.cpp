@@ -74,6 +74,26 @@ TEST_P(ProgramOptions, SavedOptionsApplyAtOnce)
     EXPECT_EQ(log.field(QStringLiteral("Out_TS"))->displayFormat(), QStringLiteral("dd/mm/yyyy hh:mm"));
 }
 
+TEST_P(ProgramOptions, TablesOpenedAfterASaveShowDatesInTheSavedFormat)
+{
+    const QDate day(2026, 1, 31);
+    addRow("AIRCRAFT", {{QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("VC_Date"), day},
+                        {QStringLiteral("Modified"), QDateTime(day, QTime(7, 40), Qt::UTC)}});
+    addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}, {QStringLiteral("Last_Name"), QStringLiteral("Brooks")},
+                      {QStringLiteral("Med_Date"), day}});
+    Options().DateFmt = QStringLiteral("dd/mm/yyyy");
+    SaveOptions(*ops);
+
+    // Opened later, the tables' fields were never given a format of their own.
+    ASSERT_TRUE(ops->OpenAircraftGroup(true));
+    ASSERT_TRUE(ops->OpenPilotGroup(true));
+    Table& aircraft = ops->table(QStringLiteral("tblAircraft"));
+    EXPECT_EQ(aircraft.field(QStringLiteral("VC_Date"))->displayText(), QStringLiteral("31/01/2026"));
+    EXPECT_EQ(aircraft.field(QStringLiteral("Modified"))->displayText(), QStringLiteral("31/01/2026 07:40"));
+    EXPECT_EQ(ops->table(QStringLiteral("tblPilots")).field(QStringLiteral("Med_Date"))->displayText(),
+              QStringLiteral("31/01/2026"));
+}
+
 TEST_P(ProgramOptions, ARecordLockedElsewhereStoresNothing)
 {
     SaveOptions(*ops);

@@ -184,19 +184,43 @@ TEST_F(DataManagerWindow, ABackupRestoredFromTheWindowBringsBackTheData)
     EXPECT_FALSE(markerLeft());
 }
 
+TEST_F(DataManagerWindow, ANewDataFolderStartsWithTheShippedTemplatesAsTheyAre)
+{
+    checkFiles();
+    const auto connection = db::Connection::open(data);
+    const CustomReportStore store(*connection);
+    const QList<ReportItem> items = store.items(CustomReportStore::kTopFolder);
+    const QDir shipped(QStringLiteral(WG_SOURCE_DIR "/resources/reports/templates"));
+    const QFileInfoList files = shipped.entryInfoList({QStringLiteral("*.rtm")}, QDir::Files);
+    ASSERT_EQ(items.size(), files.size());
+    for (const QFileInfo& info : files) {
+        const auto item = std::find_if(items.cbegin(), items.cend(),
+                                       [&](const ReportItem& i) { return i.name == info.completeBaseName(); });
+        ASSERT_NE(item, items.cend()) << info.fileName().toStdString();
+        QFile file(info.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(store.loadItem(item->id), file.readAll()) << info.fileName().toStdString();
+    }
+}
+
 TEST_F(DataManagerWindow, InstallingTheTemplatesAsksTwiceAndStoresTheShippedOnes)
 {
     checkFiles();
+    const int shipped = QDir(ShippedTemplates::folder(program)).entryList({QStringLiteral("*.rtm")}).size();
+    {
+        const auto connection = db::Connection::open(data);
+        CustomReportStore(*connection).saveItem(CustomReportStore::kTopFolder, QStringLiteral("Mine"), "m");
+    }
     dialogs.clear();
     dialogs.answerYesNo(true);
     dialogs.answerYesNo(false);
     QTest::mouseClick(button("btnUpdReports"), Qt::LeftButton);
-    EXPECT_EQ(rows("RBITEM"), 0) << "declined at the warning";
+    EXPECT_EQ(rows("RBITEM"), shipped + 1) << "declined at the warning";
 
     dialogs.answerYesNo(true);
     dialogs.answerYesNo(true);
     QTest::mouseClick(button("btnUpdReports"), Qt::LeftButton);
-    EXPECT_EQ(rows("RBITEM"), QDir(ShippedTemplates::folder(program)).entryList({QStringLiteral("*.rtm")}).size());
+    EXPECT_EQ(rows("RBITEM"), shipped) << "the user's report replaced";
     EXPECT_EQ(dialogs.beeps(), 2);
 }
 

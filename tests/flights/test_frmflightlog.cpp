@@ -417,6 +417,92 @@ TEST_P(FlightLogWindow, CrewValuesDropOnFieldsOfTheirKind)
     editor.accept();
 }
 
+TEST_P(FlightLogWindow, TheLegEditorNamesTheCrewAndShowsTheAircraftsEngines)
+{
+    addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P5")}, {QStringLiteral("Last_Name"), QStringLiteral("Hale")}});
+    addRow("PILOTS", {{QStringLiteral("Pilot_No"), QStringLiteral("P6")}, {QStringLiteral("Last_Name"), QStringLiteral("Kerr")}});
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    legs().post();
+    flight().post();
+    for (const int engines : {1, 2}) {
+        SCOPED_TRACE(engines);
+        {
+            Table aircraft(&db(), QStringLiteral("AIRCRAFT"));
+            aircraft.open();
+            ASSERT_TRUE(aircraft.locate(QStringLiteral("Acft_No"), QStringLiteral("A1")));
+            aircraft.edit();
+            aircraft.field(QStringLiteral("No_Engines"))->setValue(engines);
+            aircraft.post();
+        }
+        flight().refresh(); // its aircraft's engines read again
+        legs().first();
+        legs().edit();
+        legs().field(QStringLiteral("Captain"))->setValue(QStringLiteral("P5"));
+        TdlgFlitLeg editor(*ops, *windowRules, window.get());
+        editor.show();
+        EXPECT_EQ(editor.findChild<QComboBox*>(QStringLiteral("edtCaptain"))->currentText(), QStringLiteral("Hale"));
+        QTest::keyClicks(editor.findChild<QComboBox*>(QStringLiteral("edtFirstOfficer")), QStringLiteral("K"));
+        EXPECT_EQ(legs().field(QStringLiteral("FirstOfficer"))->asString(), QStringLiteral("P6")) << "picked by name";
+
+        const auto shown = [&editor](const char* name) {
+            const QWidget* w = editor.findChild<QWidget*>(QString::fromLatin1(name));
+            return w && !w->isHidden();
+        };
+        EXPECT_TRUE(shown("edtE1_Hrs"));
+        EXPECT_EQ(shown("edtE2_Hrs"), engines == 2);
+        EXPECT_EQ(shown("edtE2_Cycles"), engines == 2);
+        EXPECT_FALSE(shown("edtE3_Hrs"));
+        if (auto* second = editor.findChild<ui::DBEdit*>(QStringLiteral("edtE2_Cycles"))) {
+            EXPECT_TRUE(second->link().readOnly()) << "computed, like engine 1";
+        }
+        editor.accept();
+    }
+}
+
+TEST_P(FlightLogWindow, AFlightTimeBeyondTheBlockTimeIsPostedOnlyWhenConfirmed)
+{
+    ASSERT_TRUE(window->NewFltLogFromLaunch());
+    legs().post();
+    flight().post();
+    const QString question = QStringLiteral("Flight time exceeds block time. Save anyway?");
+    const struct {
+        const char* flight;
+        const char* block; // null: left empty
+        bool asked;
+    } cases[] = {{"0.6", "1.0", false}, {"1.0", "1.0", false}, {"1.2", "1.0", true}, {"1.2", nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flight) + " / " + (c.block ? c.block : "empty"));
+        rules.legs->tblFltLegInsert(0, QDate());
+        TdlgFlitLeg editor(*ops, *windowRules, window.get());
+        editor.show();
+        const auto type = [&editor](const char* name, const char* text) {
+            auto* edit = editor.findChild<ui::DBEdit*>(QString::fromLatin1(name));
+            QTest::mouseDClick(edit, Qt::LeftButton); // a computed figure opens for one edit
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+            return edit->commit();
+        };
+        if (c.block) {
+            ASSERT_TRUE(type("edtBlock_Time", c.block));
+        }
+        ASSERT_TRUE(type("edtFlit_Time", c.flight));
+        dialogs.clear();
+        if (c.asked) {
+            dialogs.answerYesNo(false);
+            editor.accept();
+            EXPECT_TRUE(legs().isEditing() && editor.isVisible()) << "No keeps the leg in the editor";
+            dialogs.answerYesNo(true);
+        }
+        editor.accept();
+        EXPECT_FALSE(legs().isEditing());
+        EXPECT_EQ(dialogs.texts(), c.asked ? QStringList({question, question}) : QStringList());
+        if (c.asked) {
+            EXPECT_EQ(dialogs.shown().front().tone, MessageTone::Warning);
+        }
+        EXPECT_DOUBLE_EQ(legs().field(QStringLiteral("Flit_Time"))->asFloat(), QByteArray(c.flight).toDouble());
+    }
+}
+
 TEST_P(FlightLogWindow, FindFlightGoesBackWhenCancelled)
 {
     addFlight(QStringLiteral("101"));
@@ -430,6 +516,23 @@ TEST_P(FlightLogWindow, FindFlightGoesBackWhenCancelled)
     EXPECT_EQ(flight().field(QStringLiteral("Log_No"))->asString(), QStringLiteral("202"));
     search.reject();
     EXPECT_EQ(flight().field(QStringLiteral("Log_No"))->asString(), QStringLiteral("101"));
+}
+
+TEST_P(FlightLogWindow, TheAircraftsSquawkHistoryNumbersAShopSquawkAsTheAircraftWindowDoes)
+{
+    addRow("SQUAWK", {{QStringLiteral("SqkNo"), QStringLiteral("S1")}, {QStringLiteral("Acft_No"), QStringLiteral("A1")},
+                      {QStringLiteral("Log_No"), QStringLiteral("90")}, {QStringLiteral("Seq_No"), 2},
+                      {QStringLiteral("Description"), QStringLiteral("Loose fairing")}});
+    addRow("SQUAWK", {{QStringLiteral("SqkNo"), QStringLiteral("S2")}, {QStringLiteral("Acft_No"), QStringLiteral("A1")},
+                      {QStringLiteral("Description"), QStringLiteral("Cracked windshield")}});
+    addFlight(QStringLiteral("101"));
+    auto* history = window->findChild<ui::DBGrid*>(QStringLiteral("grdSquawkHistory"));
+    ASSERT_NE(history, nullptr);
+    QStringList numbers;
+    for (int row = 0; row < history->model()->rowCount(); ++row)
+        numbers << history->model()->index(row, 0).data().toString();
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("90-2"), QStringLiteral("Shop")}));
 }
 
 WG_BOTH_BACKENDS(FlightLogWindow);

@@ -1,4 +1,5 @@
 #include "aircraft/aircraftsubsystem.h"
+#include "datacore/changefollower.h"
 #include "datacore/rights.h"
 #include "datacore/usersession.h"
 #include "lists/airportrules.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QBitArray>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -269,6 +271,83 @@ TEST_P(PilotWindow, ADutyShiftsKeysStepDatesZoneAndTimesButNotTheFlight)
     window.clockIn();
     EXPECT_EQ(countWhere("SHIFTLOG", "Flight_No", QStringLiteral("AB-12")), 1);
     window.done(QDialog::Accepted);
+}
+
+// A pilot without logbook entries or shifts shows none, whoever was shown before him.
+TEST_P(PilotWindow, APilotWithoutEntriesShowsEmptyGrids)
+{
+    for (const char* entry : {"L1", "L2"})
+        addRow("PILOTLOG", {{QStringLiteral("Entry_No"), QString::fromLatin1(entry)}, {QStringLiteral("Pilot_No"), QStringLiteral("P1")},
+                            {QStringLiteral("Dep_Date"), QDate(2024, 4, 28)}, {QStringLiteral("Type_Of_Time"), QStringLiteral("135")},
+                            {QStringLiteral("InitializationRecord"), false}});
+    addRow("SHIFTLOG", {{QStringLiteral("Entry_No"), QStringLiteral("S1")}, {QStringLiteral("Pilot_No"), QStringLiteral("P1")},
+                        {QStringLiteral("On_Date"), QDate(2024, 4, 29)}});
+    TfrmPilot window(*ops, *windowRules);
+    window.show();
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    QAbstractItemModel* logbook = window.findChild<ui::DBGrid*>(QStringLiteral("grdPilotLog"))->model();
+    QAbstractItemModel* shiftsShown = window.shiftGrid()->model();
+    ui::DBNavigator* navigator = window.findChild<ui::DBNavigator*>(QStringLiteral("navPilots"));
+    const struct {
+        ui::DBNavigator::Button button;
+        const char* pilot;
+        int entries, shifts;
+    } moves[] = {{ui::DBNavigator::Next, "P2", 0, 0}, {ui::DBNavigator::Prior, "P1", 2, 1}, {ui::DBNavigator::Last, "P2", 0, 0}};
+    EXPECT_EQ(logbook->rowCount(), 2);
+    for (const auto& move : moves) {
+        navigator->button(move.button)->click();
+        ASSERT_EQ(pilots().field(QStringLiteral("Pilot_No"))->asString(), QString::fromLatin1(move.pilot));
+        EXPECT_EQ(logbook->rowCount(), move.entries) << move.pilot;
+        EXPECT_EQ(shiftsShown->rowCount(), move.shifts) << move.pilot;
+    }
+    window.close();
+}
+
+// What another workstation posts shows in the open window within 2 s; the record in edit here
+// keeps what is typed, and takes the other's change only once it is left.
+TEST_P(PilotWindow, AnotherWorkstationsPostingsShowWhileAnEditIsKept)
+{
+    TfrmPilot window(*ops, *windowRules);
+    window.show();
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    QAbstractItemModel* logbook = window.findChild<ui::DBGrid*>(QStringLiteral("grdPilotLog"))->model();
+    ASSERT_EQ(logbook->rowCount(), 0);
+    window.findChild<ui::DBNavigator*>(QStringLiteral("navPilots"))->button(ui::DBNavigator::Edit)->click();
+    ui::DBEdit* firstName = window.edit(QStringLiteral("First_Name"));
+    firstName->setFocus();
+    firstName->selectAll();
+    QTest::keyClicks(firstName, QStringLiteral("Anne"));
+    firstName->commit();
+    ASSERT_EQ(pilots().state(), Table::State::Edit);
+
+    const auto desk = connectAgain();
+    Table entries(desk.get(), QStringLiteral("PILOTLOG"));
+    entries.open();
+    entries.append();
+    entries.field(QStringLiteral("Entry_No"))->setValue(QStringLiteral("D1"));
+    entries.field(QStringLiteral("Pilot_No"))->setValue(QStringLiteral("P1"));
+    entries.field(QStringLiteral("Dep_Date"))->setValue(QDate(2024, 4, 30));
+    entries.field(QStringLiteral("InitializationRecord"))->setValue(false);
+    entries.post();
+    Table others(desk.get(), QStringLiteral("PILOTS"));
+    others.open();
+    ASSERT_TRUE(others.locate(QStringLiteral("Pilot_No"), QStringLiteral("P2")));
+    others.edit();
+    others.field(QStringLiteral("Last_Name"))->setValue(QStringLiteral("Barker"));
+    others.post();
+
+    const QDeadlineTimer deadline(2000);
+    while (logbook->rowCount() == 0 && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(logbook->rowCount(), 1) << "the entry posted elsewhere";
+    EXPECT_EQ(pilots().state(), Table::State::Edit);
+    EXPECT_EQ(firstName->text(), QStringLiteral("Anne"));
+    window.findChild<ui::DBNavigator*>(QStringLiteral("navPilots"))->button(ui::DBNavigator::Post)->click();
+    EXPECT_EQ(pilots().field(QStringLiteral("First_Name"))->asString(), QStringLiteral("Anne"));
+    QTest::qWait(ChangeFollower::kRetryMs + 200);
+    window.findChild<ui::DBNavigator*>(QStringLiteral("navPilots"))->button(ui::DBNavigator::Next)->click();
+    EXPECT_EQ(pilots().field(QStringLiteral("Last_Name"))->asString(), QStringLiteral("Barker"));
+    window.close();
 }
 
 WG_BOTH_BACKENDS(PilotWindow);

@@ -423,8 +423,14 @@ TEST(QueryBuilder, TablesJoinAsTheDictionarySaysAndNoneIsLeftUnjoined)
     EXPECT_THROW(builder.addTable(QStringLiteral("REGS")), db::RuleError) << "not in the dictionary";
 }
 
-TEST_P(CustomQueryTest, TheShippedTemplatesReadAndTheirQueriesRun)
+TEST_P(CustomQueryTest, TheShippedTemplatesRunAndPrintNamesNotGeneratedKeys)
 {
+    addRow("AIRCRAFT", {{QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("Acft_ID"), QStringLiteral("N123")}});
+    addRow("ACFTINSP", {{QStringLiteral("Inspection_ID"), QStringLiteral("K7")}, {QStringLiteral("Acft_No"), QStringLiteral("A1")},
+                        {QStringLiteral("Comp_Name"), QStringLiteral("Annual")}});
+    // Record keys the program makes up: they mean nothing on paper.
+    const QStringList generatedKeys{QStringLiteral("Inspection_ID"), QStringLiteral("SqkNo"),        QStringLiteral("Entry_No"),
+                                    QStringLiteral("ChkRide_No"),    QStringLiteral("Passenger_No"), QStringLiteral("Leg_No")};
     const QDir folder(QStringLiteral(WG_SOURCE_DIR "/resources/reports/templates"));
     const QStringList files = folder.entryList({QStringLiteral("*.rtm")}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
@@ -439,12 +445,27 @@ TEST_P(CustomQueryTest, TheShippedTemplatesReadAndTheirQueriesRun)
             for (const TemplateItem& item : band.items) {
                 if (item.kind != TemplateItem::Kind::Field && item.kind != TemplateItem::Kind::Sum)
                     continue;
-                EXPECT_TRUE(std::any_of(t.query.columns.cbegin(), t.query.columns.cend(),
-                                        [&](const QueryColumn& c) { return c.name == item.column; }))
-                    << name.toStdString() << ": " << item.column.toStdString();
+                const auto column = std::find_if(t.query.columns.cbegin(), t.query.columns.cend(),
+                                                 [&](const QueryColumn& c) { return c.name == item.column; });
+                ASSERT_NE(column, t.query.columns.cend()) << name.toStdString() << ": " << item.column.toStdString();
+                EXPECT_FALSE(generatedKeys.contains(column->field)) << name.toStdString() << ": " << column->field.toStdString();
             }
         }
     }
+
+    QFile maintenance(folder.filePath(QStringLiteral("Maintenance Items Due.rtm")));
+    ASSERT_TRUE(maintenance.open(QIODevice::ReadOnly));
+    const auto document = CustomReportRunner::Run(*ops->adcOps(), TemplateXml::Read(maintenance.readAll()), QDate(2026, 12, 13));
+    ASSERT_TRUE(document);
+    const QList<report::PageItem> items = document->pages().at(0).items();
+    const auto text = [&items](const char* wanted) {
+        return std::find_if(items.cbegin(), items.cend(),
+                            [wanted](const report::PageItem& i) { return i.text == QLatin1String(wanted); });
+    };
+    ASSERT_NE(text("N123"), items.cend());
+    ASSERT_NE(text("Annual"), items.cend()) << "the item's name, not its key";
+    EXPECT_EQ(text("Annual")->rect.top(), text("N123")->rect.top()) << "in the aircraft's row";
+    EXPECT_EQ(text("K7"), items.cend());
 }
 
 WG_BOTH_BACKENDS(CustomQueryTest);

@@ -320,4 +320,37 @@ TEST_P(StdReportsDialogTest, TheMenuCommandOpensTheDialogAndItsPreviewModally)
     EXPECT_EQ(previewTitle, QStringLiteral("Print Preview - Flight Duty Record"));
 }
 
+TEST_P(StdReportsDialogTest, TheMenuCommandNeedsEitherReportRightToShowTheLists)
+{
+    test::RecordedCommands registry;
+    InstallStandardReportCommands(*ops, *currency, registry);
+    const struct {
+        bool pilotReports, aircraftReports;
+    } cases[] = {{true, false}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+        QBitArray rights(Right::Highest + 1, true);
+        rights.setBit(Right::PROpn, c.pilotReports);
+        rights.setBit(Right::AROpn, c.aircraftReports);
+        ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), {}, rights));
+        dialogs.clear();
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (auto* dialog = qobject_cast<TdlgStdReports*>(QApplication::activeModalWidget())) {
+                opened = true;
+                dialog->reject();
+            }
+        });
+        registry.run(QStringLiteral("rmStandardReports"));
+        QCoreApplication::processEvents();
+        const bool allowed = c.pilotReports || c.aircraftReports;
+        EXPECT_EQ(opened, allowed) << c.pilotReports << c.aircraftReports;
+        if (allowed) {
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+        } else {
+            ASSERT_EQ(dialogs.texts().size(), 1);
+            EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("[2002]"))) << dialogs.texts()[0].toStdString();
+        }
+    }
+}
+
 WG_BOTH_BACKENDS(StdReportsDialogTest);

@@ -117,7 +117,14 @@ TEST_F(MainWindow, ClosingAsksFirst)
 
 } // namespace
 
+#include "datacore/rightchecks.h"
+#include "datacore/usersession.h"
 #include "dbstructure/aliasregistry.h"
+#include "dbstructure/verifystructure.h"
+#include "aircraft/frmaircraft.h"
+#include "flights/frmflightlog.h"
+#include "pilots/frmpilot.h"
+#include "platform/db/connection.h"
 #include "shell/dataconnection.h"
 #include "shell/datafolderdialog.h"
 
@@ -125,6 +132,8 @@ TEST_F(MainWindow, ClosingAsksFirst)
 #include "programs/composition/subsystemcommands.h"
 #include "programs/composition/subsystemrules.h"
 
+#include <QBitArray>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -246,11 +255,80 @@ TEST_F(MainWindow, CommandsOfTheSubsystemsAreTheirsAndTheRestStayShutUntilBuilt)
         EXPECT_TRUE(enabled(name)) << name;
 }
 
+// The three log windows stand side by side, each on a module of its own: the main module's
+// tables stay closed, a command brings its window to the front, and the program's exit
+// closes them all.
+TEST_F(MainWindow, TheLogWindowsOpenTogetherBesideTheMainWindow)
+{
+    const QString data = QDir(folder.path()).filePath(QStringLiteral("Data")) + QLatin1Char('/');
+    QDir().mkpath(data);
+    SetAliasPath(QStringLiteral("WINGLDGR"), data, TableType::ADT);
+    ASSERT_TRUE(
+        VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true));
+    ops->setOpsConnection(db::Connection::open(data), true);
+    const SubsystemRules rules = InstallRules(*ops);
+    InstallCommands(*ops, rules, *window);
+    window->EnableMenu(true);
+    window->show();
+
+    const auto logWindows = [] {
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() == Qt::Window && (qobject_cast<TfrmFlightLog*>(w) || qobject_cast<TfrmAircraft*>(w)
+                                                                    || qobject_cast<TfrmPilot*>(w)))
+                shown << QString::fromLatin1(w->metaObject()->className());
+        shown.sort();
+        return shown;
+    };
+    for (const char* command : {"lmFlitLog", "lmAircraft", "lmPilot", "lmAircraft"})
+        window->action(QString::fromLatin1(command))->trigger();
+    EXPECT_EQ(logWindows(), (QStringList{QStringLiteral("wg::TfrmAircraft"), QStringLiteral("wg::TfrmFlightLog"),
+                                         QStringLiteral("wg::TfrmPilot")}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(ops->table(QStringLiteral("tblAircraft")).isActive()) << "the windows' own modules hold the tables";
+    EXPECT_FALSE(ops->table(QStringLiteral("tblPilots")).isActive());
+
+    dialogs.answerYesNo(false); // no backup now
+    dialogs.answerYesNo(true);  // shutting down
+    window->action(QStringLiteral("fmExit"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(logWindows().isEmpty());
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(MainWindow, DataFileLocationIsReadOnlyWithoutTheRight)
 {
     TfrmDBMaint dialog(*ops, false);
     EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("edtDataPath"))->isReadOnly());
     EXPECT_FALSE(dialog.findChild<QToolButton*>(QStringLiteral("btnBrowseFolder"))->isEnabled());
+}
+
+TEST_F(MainWindow, WithoutTheDataManagersRightNoBackupIsMadeOrOffered)
+{
+    const QString data = QDir(folder.path()).filePath(QStringLiteral("Data")) + QLatin1Char('/');
+    QDir().mkpath(data);
+    SetAliasPath(QStringLiteral("WINGLDGR"), data, TableType::ADT);
+    ASSERT_TRUE(
+        VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true));
+    ops->setOpsConnection(db::Connection::open(data), true);
+    QBitArray rights(Right::Highest + 1, true);
+    rights.clearBit(Right::DMMDP);
+    ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), {}, rights));
+    window->EnableMenu(true);
+
+    const QString archive = QDir(folder.path()).filePath(QStringLiteral("Friday.WGM"));
+    dialogs.answerPath(archive);
+    window->action(QStringLiteral("amBackup"))->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{kNoPermission}) << "no file dialog";
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_TRUE(ops->isConnected());
+
+    // Never backed up, yet the exit does not offer it.
+    dialogs.clear();
+    dialogs.answerYesNo(true);
+    window->action(QStringLiteral("fmExit"))->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Shutting down Wingledger")});
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace
@@ -261,7 +339,6 @@ TEST_F(MainWindow, DataFileLocationIsReadOnlyWithoutTheRight)
 #include "shell/optionsdialog.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -317,12 +394,25 @@ TEST_F(MainWindow, OptionsDialogCopiesItsControlsAndAsksBeforeDroppingChanges)
 
     dialogs.clear();
     dialog.show();
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtMed_A"))->setValue(10);
     dialogs.answerYesNo(false);
     dialog.reject();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Cancel ALL changes to Program Options?"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Cancel ALL changes to Program Options?")});
     dialog.CloseForIdle();
     EXPECT_FALSE(dialog.isVisible()) << "inactivity closes it without asking";
+
+    // Shown again, or changed and changed back: nothing to lose, no question.
+    dialogs.clear();
+    dialog.show();
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.show();
+    dialog.findChild<QSlider*>(QStringLiteral("tbRoundingFactor"))->setValue(2);
+    dialog.findChild<QSlider*>(QStringLiteral("tbRoundingFactor"))->setValue(4);
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     InitOptions();
 }
 

@@ -3,8 +3,9 @@
 // definitions and filled from resources/lists/<TABLE>.csv when that file exists. With a
 // .wgt output, the one table of the folder's CSV file (the standard report list); with an
 // output folder (ending in "/"), one .wgt file for each CSV file (the data dictionary).
+// With a templates folder, its *.rtm files become the top folder's custom reports in RBITEM.
 //
-//   wgbuildlists <structure file> <lists folder> <output zip | output .wgt | output folder/>
+//   wgbuildlists <structure file> <lists folder> <output zip | output .wgt | output folder/> [templates folder]
 
 #include "dbstructure/listfiles.h"
 #include "dbstructure/structurefile.h"
@@ -14,10 +15,13 @@
 #include "platform/db/table.h"
 #include "platform/csv/csvrecords.h"
 #include "platform/db/tablefile.h"
+#include "reports/customreportstore.h"
+#include "schema/tables.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <iostream>
@@ -66,14 +70,41 @@ int loadRows(db::Connection& file, const QString& table, const QString& csvPath)
     return count;
 }
 
+// Each template as a report of the top folder, stored the way the report store saves one.
+int loadTemplates(db::Connection& file, const QString& templateFolder)
+{
+    using namespace tbl::RBITEM;
+    db::Table t(&file, TableName);
+    t.open();
+    db::Transaction transaction(file);
+    int count = 0;
+    for (const QFileInfo& info : QDir(templateFolder).entryInfoList({QStringLiteral("*.rtm")}, QDir::Files, QDir::Name)) {
+        QFile rtm(info.filePath());
+        if (!rtm.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("Cannot read %1").arg(info.filePath()).toStdString());
+        const QByteArray data = rtm.readAll();
+        t.append();
+        t.field(FolderId)->setValue(CustomReportStore::kTopFolder);
+        t.field(ItemType)->setValue(CustomReportStore::kReportType);
+        t.field(Name)->setValue(info.completeBaseName());
+        t.field(Size)->setValue(int(data.size()));
+        t.field(Template)->setValue(data);
+        t.field(Modified)->setValue(info.lastModified().toUTC());
+        t.post();
+        ++count;
+    }
+    transaction.commit();
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::cerr << "usage: wgbuildlists <structure file> <lists folder> <output zip>\n";
+    if (args.size() != 4 && args.size() != 5) {
+        std::cerr << "usage: wgbuildlists <structure file> <lists folder> <output zip> [templates folder]\n";
         return 2;
     }
     try {
@@ -100,7 +131,9 @@ int main(int argc, char* argv[])
                 db::schema::createTable(*file, name, db::parseFieldList(it->fields));
                 for (const QString& index : it->indexes)
                     db::schema::createIndex(*file, name, db::parseIndexDef(index));
-                const int rows = loadRows(*file, name, QDir(args[2]).filePath(name + QStringLiteral(".csv")));
+                int rows = loadRows(*file, name, QDir(args[2]).filePath(name + QStringLiteral(".csv")));
+                if (name == tbl::RBITEM::TableName && args.size() == 5)
+                    rows += loadTemplates(*file, args[4]);
                 file->run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
                 file->run(QStringLiteral("PRAGMA journal_mode=DELETE"));
                 std::cout << name.toStdString() << ": " << rows << " rows\n";

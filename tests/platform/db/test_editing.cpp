@@ -488,4 +488,28 @@ TEST(MemTable, NamedFieldsOrdersAndFilters)
     EXPECT_EQ(legs.recordCount(), 2) << "a record filter on this side also applies";
 }
 
+TEST(FieldText, FiguresWithoutAFormatShowInFullAndKeepTheirDecimal)
+{
+    MemTable figures(parseFieldList(QStringLiteral("Hours,DOUBLE,8,1;Pay,CURDOUBLE,8,2;Count,INTEGER,4,0;")));
+    figures.open();
+    figures.append();
+    const struct {
+        const char* field;
+        QVariant value;
+        const char* shown;
+    } cases[] = {
+        {"Hours", 1200.0, "1200.0"},   {"Hours", 63.7, "63.7"}, {"Hours", 123456.7, "123456.7"},
+        {"Hours", 0.0, "0.0"},         {"Hours", -2.5, "-2.5"}, {"Pay", 18.95, "18.95"},
+        {"Pay", 100.0, "100.0"},       {"Count", 5, "5"},
+    };
+    for (const auto& c : cases) {
+        Field* f = figures.field(QString::fromLatin1(c.field));
+        f->setValue(c.value);
+        EXPECT_EQ(f->displayText(), QString::fromLatin1(c.shown)) << c.field << " " << c.value.toString().toStdString();
+    }
+    Field* hours = figures.field(QStringLiteral("Hours"));
+    hours->setDisplayFormat(QStringLiteral("###0.00"));
+    EXPECT_EQ(hours->displayText(), QStringLiteral("-2.50")) << "a format of the field's own still rules";
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/db/memtable.h"
+#include "platform/db/session.h"
 #include "platform/dialogs/guarded.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/ui/dbcontrols.h"
@@ -10,6 +11,8 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -115,6 +118,22 @@ TEST_F(DataAware, EditsShowTheRecordAndStoreWhatIsTyped)
     EXPECT_EQ(from.palette().color(QPalette::Base), readOnlyColour());
 }
 
+TEST_F(DataAware, DatesWithoutAFormatAreShownAndTypedInTheSessionFormat)
+{
+    Session::setDateFormat(QStringLiteral("dd/mm/ccyy"));
+    const auto restore = qScopeGuard([] { Session::setDateFormat(Session::defaultDateFormat()); });
+    DBDateEdit date;
+    date.bind(source.get(), QStringLiteral("Dep_Date"));
+    EXPECT_EQ(date.text(), QStringLiteral("10/12/2026"));
+    legs->edit();
+    EXPECT_EQ(date.text(), QStringLiteral("10/12/2026"));
+    date.selectAll();
+    QTest::keyClicks(&date, QStringLiteral("03/04/2026"));
+    legs->post();
+    EXPECT_EQ(legs->field(QStringLiteral("Dep_Date"))->asDate(), QDate(2026, 4, 3));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
 TEST_F(DataAware, PlusAndMinusStepNumbersDatesAndTimesAndAreTypedIntoText)
 {
     // The windows give every field the same step handler; text keeps its signs.
@@ -198,6 +217,38 @@ TEST_F(DataAware, GridShowsTheViewAndFollowsTheCurrentRecord)
     legs->setIndexName(QStringLiteral("BYFROM"));
     EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("KASE")) << "a new order shows at once";
     EXPECT_EQ(grid.currentIndex().row(), 1);
+}
+
+TEST_F(DataAware, TheSelectedRowKeepsItsWarningColoursOutsideTheCurrentCell)
+{
+    DBGrid grid;
+    grid.resize(400, 200);
+    grid.setColumns({{QStringLiteral("Leg"), QStringLiteral("Leg"), 120, Qt::AlignLeft},
+                     {QStringLiteral("From"), QStringLiteral("Airport"), 120, Qt::AlignLeft}});
+    grid.setCellColours([](Table& record, const Field& field) {
+        CellColours colours;
+        if (field.name() == QLatin1String("From") && record.field(QStringLiteral("Hobbs"))->asFloat() > 4)
+            colours.background = QColor(Qt::red);
+        return colours;
+    });
+    grid.setSource(source.get());
+    grid.show();
+    // The colour painted in a cell of the third row, clear of its left-aligned text.
+    const auto shown = [&grid](int column) {
+        const QRect cell = grid.visualRect(grid.model()->index(2, column));
+        const QPoint at = grid.viewport()->mapTo(&grid, QPoint(cell.right() - 4, cell.center().y()));
+        return grid.grab().toImage().pixelColor(at);
+    };
+    const auto highlighted = [&grid](const QColor& colour) {
+        return colour == grid.palette().color(QPalette::Active, QPalette::Highlight)
+            || colour == grid.palette().color(QPalette::Inactive, QPalette::Highlight);
+    };
+
+    grid.setCurrentIndex(grid.model()->index(2, 0));
+    EXPECT_TRUE(highlighted(shown(0))) << "the current cell";
+    EXPECT_EQ(shown(1), QColor(Qt::red)) << "a coloured cell of the selected row";
+    grid.setCurrentIndex(grid.model()->index(2, 1));
+    EXPECT_TRUE(highlighted(shown(1))) << "the coloured cell, once current";
 }
 
 TEST_F(DataAware, NavigatorButtonsFollowTheState)
