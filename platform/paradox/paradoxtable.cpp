@@ -133,6 +133,11 @@ void checkBlocks(const QString& filePath)
         throw refused("the table is damaged or cut short");
     if ((encryption != 0 && encryption != 0xff00ff00) || (laterVersion && qFromLittleEndian<quint32>(head.constData() + 0x5c) != 0))
         throw refused("the table is password-protected (remove the password in Paradox first)");
+    // Paradox tables hold 1 to 255 fields; pxlib reads a name for each one the header
+    // claims, a byte at a time, past the end of the file if it must.
+    const qint64 fieldCount = word(0x21);
+    if (fieldCount < 1 || fieldCount > 255)
+        throw refused("the table is damaged or cut short");
     const qint64 headerSize = word(0x02);
     const qint64 blockSize = qint64(quint8(head[0x05])) * 1024;
     const qint64 fileBlocks = word(0x0C);

@@ -188,6 +188,7 @@ TEST_P(LegacyImportTest, DamagedOrProtectedHeadersAreRefusedBeforeTheTableIsRead
     const Case cases[] = {
         {"BlockChainInACircle", 2048, QByteArray("\x01\x00", 2), "the table is damaged or cut short"},
         {"BlocksBeyondTheFile", 0x0C, QByteArray("\x09\x00", 2), "the table is damaged or cut short"},
+        {"FortyThousandFields", 0x21, QByteArray("\x08\x9e", 2), "the table is damaged or cut short"},
         {"PasswordProtected", 0x25, QByteArray("\x78\x56\x34\x12", 4), "the table is password-protected"},
         // pxlib reads no second header for these and would take its password field unread.
         {"AVersionPxlibReadsOnlyInPart", 0x39, QByteArray("\x0d", 1), "not a Paradox table of version 3 to 7"},
