@@ -1,4 +1,5 @@
 #include "aircraft/aircraftsubsystem.h"
+#include "aircraft/frmaircraft.h"
 #include "datacore/changefollower.h"
 #include "datacore/rights.h"
 #include "datacore/usersession.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/searchdialog.h"
+#include "reliability/programrun.h"
 #include "support/opsmodule.h"
 
 #include <QApplication>
@@ -348,6 +350,49 @@ TEST_P(PilotWindow, AnotherWorkstationsPostingsShowWhileAnEditIsKept)
     window.findChild<ui::DBNavigator*>(QStringLiteral("navPilots"))->button(ui::DBNavigator::Next)->click();
     EXPECT_EQ(pilots().field(QStringLiteral("Last_Name"))->asString(), QStringLiteral("Barker"));
     window.close();
+}
+
+// A flight closed by another program on the same data shows in the open pilot and aircraft
+// windows within 2 s of its commit.
+TEST_P(PilotWindow, AFlightClosedByAnotherProgramShowsInTheOpenWindows)
+{
+    addRow("AIRCRAFT", {{QStringLiteral("Acft_No"), QStringLiteral("A1")}, {QStringLiteral("Acft_ID"), QStringLiteral("N123")},
+                        {QStringLiteral("No_Engines"), 1}, {QStringLiteral("AF_Hrs"), 100.0}});
+    addRow("FLIGHT", {{QStringLiteral("Log_No"), QStringLiteral("71")}, {QStringLiteral("Acft_No"), QStringLiteral("A1")},
+                      {QStringLiteral("Trip_Date"), QDate(2024, 4, 30)}});
+    addRow("FLTLEG", {{QStringLiteral("Leg_No"), QStringLiteral("L1")}, {QStringLiteral("Log_No"), QStringLiteral("71")},
+                      {QStringLiteral("Leg"), 1}, {QStringLiteral("Dep_Date"), QDate(2024, 4, 30)},
+                      {QStringLiteral("From"), QStringLiteral("KDEN")}, {QStringLiteral("To"), QStringLiteral("KASE")},
+                      {QStringLiteral("Captain"), QStringLiteral("P1")}, {QStringLiteral("Block_Time"), 1.0},
+                      {QStringLiteral("Flit_Time"), 0.8}, {QStringLiteral("C_Day_Hrs"), 1.0},
+                      {QStringLiteral("Type_Of_Time"), QStringLiteral("135")}});
+    // The other program finds the data at its revision, as after any program's first start
+    // (the check runs while nobody is connected).
+    releaseConnection();
+    ops->DisconnectData();
+    const test::ProgramRun wgcli(QStringLiteral(WGCLI), QDir(scratchFolder()).filePath(QStringLiteral("config")));
+    const test::ProgramRun::Result checked = wgcli.run({QStringLiteral("--data"), location(), QStringLiteral("check")});
+    ASSERT_EQ(checked.status, 0) << checked.errorText().toStdString();
+    ops->setOpsConnection(connectAgain(), true);
+    TfrmPilot pilotWindow(*ops, *windowRules);
+    pilotWindow.show();
+    ASSERT_TRUE(pilots().locate(QStringLiteral("Pilot_No"), QStringLiteral("P1")));
+    TfrmAircraft aircraftWindow(*ops, aircraftRules);
+    aircraftWindow.show();
+    ASSERT_TRUE(ops->table(QStringLiteral("tblAircraft")).locate(QStringLiteral("Acft_No"), QStringLiteral("A1")));
+    QAbstractItemModel* logbook = pilotWindow.findChild<ui::DBGrid*>(QStringLiteral("grdPilotLog"))->model();
+    QAbstractItemModel* airframeLog = aircraftWindow.logGrid()->model();
+    ASSERT_EQ(logbook->rowCount() + airframeLog->rowCount(), 0);
+
+    const test::ProgramRun::Result closed = wgcli.run({QStringLiteral("--data"), location(), QStringLiteral("close"), QStringLiteral("71")});
+    ASSERT_EQ(closed.status, 0) << closed.errorText().toStdString();
+    const QDeadlineTimer deadline(2000);
+    while ((logbook->rowCount() == 0 || airframeLog->rowCount() == 0) && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(logbook->rowCount(), 1) << "the pilot's logbook";
+    EXPECT_EQ(airframeLog->rowCount(), 1) << "the aircraft's airframe log";
+    pilotWindow.close();
+    aircraftWindow.close();
 }
 
 WG_BOTH_BACKENDS(PilotWindow);
