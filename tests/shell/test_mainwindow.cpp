@@ -288,6 +288,15 @@ TEST_F(MainWindow, TheLogWindowsOpenTogetherBesideTheMainWindow)
     EXPECT_FALSE(ops->table(QStringLiteral("tblAircraft")).isActive()) << "the windows' own modules hold the tables";
     EXPECT_FALSE(ops->table(QStringLiteral("tblPilots")).isActive());
 
+    // Idle, the open windows close as one layer and the program stays; then all of it again.
+    window->CloseIdleWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(logWindows().isEmpty());
+    EXPECT_TRUE(window->isVisible());
+    for (const char* command : {"lmFlitLog", "lmAircraft", "lmPilot"})
+        window->action(QString::fromLatin1(command))->trigger();
+    ASSERT_EQ(logWindows().size(), 3);
+
     dialogs.answerYesNo(false); // no backup now
     dialogs.answerYesNo(true);  // shutting down
     window->action(QStringLiteral("fmExit"))->trigger();
