@@ -8,6 +8,7 @@
 #include "table.h"
 
 #include <QAtomicInteger>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -27,6 +28,7 @@ QString& appName()
 }
 
 QString presenceFolder(const QString& folder) { return QDir(folder).filePath(QStringLiteral("wgusers")); }
+constexpr int kUnnamedPresenceSeconds = 5;
 
 [[noreturn]] void throwOpenError(const QSqlDatabase& db, const QString& location)
 {
@@ -369,10 +371,17 @@ int Connection::connectedUserCount(const QString& location)
     for (const QString& name : dir.entryList({QStringLiteral("*.lck")}, QDir::Files)) {
         QLockFile probe(dir.filePath(name));
         probe.setStaleLockTime(0);
-        if (probe.tryLock(0))
+        if (probe.tryLock(0)) {
             probe.unlock(); // left behind by a program that ended without closing
-        else if (probe.error() == QLockFile::LockFailedError)
-            ++count;
+        } else if (probe.error() == QLockFile::LockFailedError) {
+            // A lock file names its owner as soon as it is made: one still empty seconds later
+            // was left by a program killed in between, with no owner to ask about.
+            const QFileInfo file(dir.filePath(name));
+            if (file.size() == 0 && file.lastModified().secsTo(QDateTime::currentDateTime()) > kUnnamedPresenceSeconds)
+                QFile::remove(file.filePath());
+            else
+                ++count;
+        }
     }
     return count;
 }

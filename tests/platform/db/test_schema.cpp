@@ -5,7 +5,10 @@
 #include "support/backends.h"
 #include "support/sampletables.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 using namespace wg;
@@ -196,6 +199,25 @@ TEST_P(Schema, ExclusiveUseAndConnectedUsers)
 }
 
 WG_BOTH_BACKENDS(Schema);
+
+// A program killed while it made its presence file leaves it empty: seconds later it is
+// nobody's, while a program still making its own counts.
+TEST(LocalFolder, AnEmptyPresenceFileLeftByAKilledProgramCountsNobody)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("wgusers")));
+    const QString left = QDir(folder.path()).filePath(QStringLiteral("wgusers/left.lck"));
+    const QString making = QDir(folder.path()).filePath(QStringLiteral("wgusers/making.lck"));
+    for (const QString& path : {left, making})
+        QFile(path).open(QIODevice::WriteOnly);
+    QFile old(left);
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    old.close();
+    EXPECT_EQ(Connection::connectedUserCount(folder.path()), 1);
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(making));
+}
 
 TEST(LocalFolder, CommitsAreDurable)
 {
