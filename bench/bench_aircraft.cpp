@@ -1,7 +1,7 @@
 // Recomputing what is due for a fleet: 50 aircraft with 40 components and inspections each,
 // every item's due date, hours and cycles computed again through the rules, as a log entry of
 // each aircraft would (one shop entry per aircraft through the airframe log's totals).
-// SQLite, and with WG_BENCH_PG_URI set also PostgreSQL.
+// SQLite, and with WG_BENCH_PG_URI set also PostgreSQL, directly and over the network.
 
 #include "aircraft/acftlogtotals.h"
 #include "aircraft/aircraftrules.h"
@@ -17,11 +17,11 @@ namespace {
 constexpr int kAircraft = 50;
 constexpr int kItems = 40;
 
-void RecomputeFleet(benchmark::State& state, bool server)
+void RecomputeFleet(benchmark::State& state, bench::Where where)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
-    bench::BenchData location(server);
+    bench::BenchData location(where);
     TdmOps& ops = location.ops;
     {
         const AircraftSubsystem rules = InstallAircraftRules(ops);
@@ -45,6 +45,7 @@ void RecomputeFleet(benchmark::State& state, bool server)
             }
         }
         for (auto _ : state) {
+            const bench::CountWork counted(state, location);
             for (aircraft.first(); !aircraft.eof(); aircraft.next()) {
                 rules.log->tblAcftLogInsert();
                 log.field(QStringLiteral("AF_Hrs"))->setValue(1.2);
@@ -62,7 +63,7 @@ void RecomputeFleet(benchmark::State& state, bool server)
 
 } // namespace
 
-BENCHMARK_CAPTURE(RecomputeFleet, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(RecomputeFleet, postgres, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RecomputeFleet, sqlite, bench::Where::SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+WG_BENCH_ON_SERVER(RecomputeFleet, postgres, ->Unit(benchmark::kMillisecond)->Iterations(3));
 
 BENCHMARK_MAIN();

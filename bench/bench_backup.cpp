@@ -29,7 +29,7 @@ qint64 folderBytes(const QString& folder)
 class LargeFolder : public bench::BenchData {
 public:
     LargeFolder()
-        : BenchData(false)
+        : BenchData(bench::Where::SQLite)
     {
         connect();
         const qint64 target = qEnvironmentVariableIntValue("WG_BENCH_BACKUP_MB") > 0

@@ -1,6 +1,7 @@
 // Compiling currency for 200 active pilots with 10 years of logbook (500,000 entries) and
 // 100,000 duty shifts: a full compile against one plain SQL pass that reads the same rows,
-// and a cached re-run. SQLite, and with WG_BENCH_PG_URI set also PostgreSQL. The peak
+// and a cached re-run. SQLite, and with WG_BENCH_PG_URI set also PostgreSQL, directly and
+// over the network. The peak
 // memory of the process is reported after the compile, with a fifth of the entries and
 // with all of them.
 
@@ -38,8 +39,8 @@ double peakKb()
 // Pilots, aircraft, entries spread over the ten years before the reference moment, shifts.
 class Logbooks : public bench::BenchData {
 public:
-    Logbooks(bool server, int entries)
-        : BenchData(server)
+    Logbooks(bench::Where where, int entries)
+        : BenchData(where)
     {
         connect();
         const auto pilot = [](int i) { return QStringLiteral("P%1").arg(i % kPilots, 4, 10, QLatin1Char('0')); };
@@ -78,14 +79,15 @@ public:
     }
 };
 
-void FullCompile(benchmark::State& state, bool server)
+void FullCompile(benchmark::State& state, bench::Where where)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
     bench::QuietDialogs dialogs(false);
-    Logbooks books(server, int(state.range(0)));
+    Logbooks books(where, int(state.range(0)));
     TdmCurrency engine(books.ops);
     for (auto _ : state) {
+        const bench::CountWork counted(state, books);
         engine.ResetCurrencyCache();
         engine.CompileCurrency(0, TdmCurrency::Mode::Full, false, kAsOf);
     }
@@ -93,17 +95,18 @@ void FullCompile(benchmark::State& state, bool server)
 }
 
 // The same rows read by one plain statement each: the entries in the scan and the shifts.
-void PlainPass(benchmark::State& state, bool server)
+void PlainPass(benchmark::State& state, bench::Where where)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
-    Logbooks books(server, int(state.range(0)));
+    Logbooks books(where, int(state.range(0)));
     db::Connection& c = books.data();
     const QVariant from = db::Dialect::toStorage(db::FieldType::Timestamp, kAsOf.addDays(-366 - 1));
     const QVariant to = db::Dialect::toStorage(db::FieldType::Timestamp, kAsOf.addDays(1));
     // The shifts of the quarter so far.
     const QVariant quarter = db::Dialect::toStorage(db::FieldType::Timestamp, QDateTime(QDate(2026, 10, 1), QTime(), Qt::UTC));
     for (auto _ : state) {
+        const bench::CountWork counted(state, books);
         qint64 values = 0;
         for (const char* sql :
              {"SELECT \"PILOT_NO\", \"OUT_TS\", \"IN_TS\", \"TYPE_OF_TIME\", \"DAY_TO\", \"DAY_LDG\", \"NIT_TO\", "
@@ -121,25 +124,27 @@ void PlainPass(benchmark::State& state, bool server)
     }
 }
 
-void CachedCompile(benchmark::State& state, bool server)
+void CachedCompile(benchmark::State& state, bench::Where where)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
     bench::QuietDialogs dialogs(false);
-    Logbooks books(server, 10000);
+    Logbooks books(where, 10000);
     TdmCurrency engine(books.ops);
     engine.CompileCurrency(0, TdmCurrency::Mode::Full, false, kAsOf);
-    for (auto _ : state)
+    for (auto _ : state) {
+        const bench::CountWork counted(state, books);
         benchmark::DoNotOptimize(engine.CompileCurrency(0, TdmCurrency::Mode::Full, false, kAsOf));
+    }
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(PlainPass, sqlite, false)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(FullCompile, sqlite, false)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(CachedCompile, sqlite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PlainPass, postgres, true)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(FullCompile, postgres, true)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(CachedCompile, postgres, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainPass, sqlite, bench::Where::SQLite)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(FullCompile, sqlite, bench::Where::SQLite)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(CachedCompile, sqlite, bench::Where::SQLite)->Unit(benchmark::kMillisecond);
+WG_BENCH_ON_SERVER(PlainPass, postgres, ->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3));
+WG_BENCH_ON_SERVER(FullCompile, postgres, ->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3));
+WG_BENCH_ON_SERVER(CachedCompile, postgres, ->Unit(benchmark::kMillisecond));
 
 BENCHMARK_MAIN();

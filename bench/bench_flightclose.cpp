@@ -1,8 +1,8 @@
 // Closing flights: one flight of 10 legs with 4 crew members (each leg posts a logbook entry
 // per crew member and an airframe-log entry, the crew one duty record each, per diem for
 // all), closed and reopened; and close-all over 1,000 flights of one leg with two crew.
-// SQLite, and with WG_BENCH_PG_URI set also PostgreSQL. Statements are counted on the
-// module's connection.
+// SQLite, and with WG_BENCH_PG_URI set also PostgreSQL, directly and over the network.
+// Statements (and round trips over the network) are counted on the module's connection.
 
 #include "aircraft/aircraftrules.h"
 #include "aircraft/aircraftsubsystem.h"
@@ -25,8 +25,8 @@ const char* const kPrefixes[] = {"C_", "F_", "A1_", "A2_"};
 // The data with its rules, aircraft A1 and pilots P1 to P4, the flight group open.
 class Fleet : public bench::BenchData {
 public:
-    explicit Fleet(bool server)
-        : BenchData(server)
+    explicit Fleet(bench::Where where)
+        : BenchData(where)
     {
         aircraft = InstallAircraftRules(ops);
         pilots = InstallPilotRules(ops);
@@ -74,22 +74,21 @@ public:
     FlightsSubsystem flights;
 };
 
-void CloseTenLegFlight(benchmark::State& state, bool server)
+void CloseTenLegFlight(benchmark::State& state, bench::Where where)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
     bench::QuietDialogs dialogs(true);
-    Fleet fleet(server);
+    Fleet fleet(where);
     fleet.addFlight(QStringLiteral("F1"), 10, 4);
-    db::Connection& connection = *fleet.ops.adcOps();
-    quint64 statements = 0;
     for (auto _ : state) {
-        const quint64 before = connection.statementsRun();
-        if (!fleet.flights.close->CloseFlightLog(false)) {
-            state.SkipWithError("the close failed");
-            break;
+        {
+            const bench::CountWork counted(state, fleet); // the close alone
+            if (!fleet.flights.close->CloseFlightLog(false)) {
+                state.SkipWithError("the close failed");
+                break;
+            }
         }
-        statements = connection.statementsRun() - before;
         state.PauseTiming();
         const bool reopened = fleet.flights.close->ReopenFlightLog();
         state.ResumeTiming();
@@ -98,32 +97,29 @@ void CloseTenLegFlight(benchmark::State& state, bool server)
             break;
         }
     }
-    state.counters["statements"] = double(statements);
 }
 
-void CloseAllThousandFlights(benchmark::State& state, bool server)
+void CloseAllThousandFlights(benchmark::State& state, bench::Where where)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
     bench::QuietDialogs dialogs(true);
-    Fleet fleet(server);
+    Fleet fleet(where);
     for (int n = 0; n < 1000; ++n)
         fleet.addFlight(QStringLiteral("F%1").arg(n, 4, 10, QLatin1Char('0')), 1, 2);
-    db::Connection& connection = *fleet.ops.adcOps();
     for (auto _ : state) {
-        const quint64 before = connection.statementsRun();
+        const bench::CountWork counted(state, fleet);
         if (fleet.flights.close->CloseAllFlights() != 1000)
             state.SkipWithError("not every flight closed");
-        state.counters["statements"] = double(connection.statementsRun() - before);
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(CloseTenLegFlight, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(CloseTenLegFlight, postgres, true)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(CloseAllThousandFlights, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(CloseAllThousandFlights, postgres, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(CloseTenLegFlight, sqlite, bench::Where::SQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
+WG_BENCH_ON_SERVER(CloseTenLegFlight, postgres, ->Unit(benchmark::kMillisecond)->Iterations(5));
+BENCHMARK_CAPTURE(CloseAllThousandFlights, sqlite, bench::Where::SQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
+WG_BENCH_ON_SERVER(CloseAllThousandFlights, postgres, ->Unit(benchmark::kMillisecond)->Iterations(1));
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // Opening the flight log window on 20,000 flights with 100,000 legs and moving to the last
-// flight, offscreen. SQLite, and with WG_BENCH_PG_URI set also PostgreSQL.
+// flight, offscreen. SQLite, and with WG_BENCH_PG_URI set also PostgreSQL, directly and over
+// the network.
 
 #include "aircraft/aircraftsubsystem.h"
 #include "benchdata.h"
@@ -24,8 +25,8 @@ constexpr int kLegsPerFlight = 5;
 
 class FlightHistory : public bench::BenchData {
 public:
-    explicit FlightHistory(bool server)
-        : BenchData(server)
+    explicit FlightHistory(bench::Where where)
+        : BenchData(where)
     {
         aircraft = InstallAircraftRules(ops);
         pilots = InstallPilotRules(ops);
@@ -53,13 +54,14 @@ public:
     TdmCurrency* currency = nullptr;
 };
 
-void OpenOnTheLastFlight(benchmark::State& state, bool server)
+void OpenOnTheLastFlight(benchmark::State& state, bench::Where where)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
     bench::QuietDialogs dialogs(false);
-    FlightHistory history(server);
+    FlightHistory history(where);
     for (auto _ : state) {
+        const bench::CountWork counted(state, history);
         TfrmFlightLog window(history.ops, FlightWindowRules{history.flights, *history.airports, *history.currency});
         window.show();
         history.ops.table(QStringLiteral("tblFltLog")).last();
@@ -73,8 +75,8 @@ void OpenOnTheLastFlight(benchmark::State& state, bool server)
 
 } // namespace
 
-BENCHMARK_CAPTURE(OpenOnTheLastFlight, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(OpenOnTheLastFlight, postgres, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(OpenOnTheLastFlight, sqlite, bench::Where::SQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
+WG_BENCH_ON_SERVER(OpenOnTheLastFlight, postgres, ->Unit(benchmark::kMillisecond)->Iterations(5));
 
 int main(int argc, char** argv)
 {

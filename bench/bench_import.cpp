@@ -1,6 +1,6 @@
 // Loading a logbook from CSV: stored as given (100,000 rows) against a bare prepared SQL
 // insert of the same rows in one transaction, and entered through the rules (10,000 rows).
-// SQLite, and with WG_BENCH_PG_URI set also PostgreSQL.
+// SQLite, and with WG_BENCH_PG_URI set also PostgreSQL, directly and over the network.
 
 #include "benchdata.h"
 #include "dbstructure/tableimport.h"
@@ -18,8 +18,8 @@ namespace {
 // The data location with a pilot and two airports.
 class Logbook : public bench::BenchData {
 public:
-    explicit Logbook(bool server)
-        : BenchData(server)
+    explicit Logbook(bench::Where where)
+        : BenchData(where)
     {
         connect();
         add(QStringLiteral("PILOTS"), {{QStringLiteral("Pilot_No"), QStringLiteral("P1")}});
@@ -79,11 +79,11 @@ void rowsPerSecond(benchmark::State& state)
 
 // The rows of a file stored as given (every figure in the file) or entered through the
 // rules (the typed values only).
-void Import(benchmark::State& state, bool server, ImportMode mode)
+void Import(benchmark::State& state, bench::Where where, ImportMode mode)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
-    Logbook book(server);
+    Logbook book(where);
     const QString csv = csvOf(int(state.range(0)), mode == ImportMode::Rules);
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,17 +91,18 @@ void Import(benchmark::State& state, bool server, ImportMode mode)
         QString text = csv;
         QTextStream in(&text);
         state.ResumeTiming();
+        const bench::CountWork counted(state, book);
         ImportTable(book.ops, QStringLiteral("PILOTLOG"), in, mode);
     }
     rowsPerSecond(state);
 }
 
 // The baseline: the same rows, already values of their fields, through one prepared insert.
-void BareSqlInsert(benchmark::State& state, bool server)
+void BareSqlInsert(benchmark::State& state, bench::Where where)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
-    Logbook book(server);
+    Logbook book(where);
     const QStringList names = header(false).split(QLatin1Char(','));
     QList<db::FieldDef> fields;
     for (const QString& name : names)
@@ -152,11 +153,11 @@ void BareSqlInsert(benchmark::State& state, bool server)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BareSqlInsert, sqlite, false)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Import, sqlite_as_given, false, ImportMode::Plain)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Import, sqlite_rules, false, ImportMode::Rules)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BareSqlInsert, postgres, true)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Import, postgres_as_given, true, ImportMode::Plain)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Import, postgres_rules, true, ImportMode::Rules)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BareSqlInsert, sqlite, bench::Where::SQLite)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Import, sqlite_as_given, bench::Where::SQLite, ImportMode::Plain)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Import, sqlite_rules, bench::Where::SQLite, ImportMode::Rules)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+WG_BENCH_ON_SERVER(BareSqlInsert, postgres, ->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3));
+WG_BENCH_ON_SERVER(Import, postgres_as_given, ->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3), ImportMode::Plain);
+WG_BENCH_ON_SERVER(Import, postgres_rules, ->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1), ImportMode::Rules);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 // Opening the launch wizard on 200 pilots (a year of logbook each, 20,000 entries) and 50
 // aircraft (10 inspections and a squawk each), after the first currency compile of the day:
 // the wizard reads the fleet's status, brings currency up to date (cached) and lists both.
-// SQLite, and with WG_BENCH_PG_URI set also PostgreSQL.
+// SQLite, and with WG_BENCH_PG_URI set also PostgreSQL, directly and over the network.
 
 #include "aircraft/aircraftsubsystem.h"
 #include "benchdata.h"
@@ -27,8 +27,8 @@ const QDate kToday(2026, 12, 1);
 
 class Fleet : public bench::BenchData {
 public:
-    explicit Fleet(bool server)
-        : BenchData(server)
+    explicit Fleet(bench::Where where)
+        : BenchData(where)
     {
         aircraft = InstallAircraftRules(ops);
         pilots = InstallPilotRules(ops);
@@ -77,18 +77,19 @@ public:
     TdmCurrency* currency = nullptr;
 };
 
-void OpenTheWizard(benchmark::State& state, bool server)
+void OpenTheWizard(benchmark::State& state, bench::Where where)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
     bench::QuietDialogs dialogs(false);
-    Fleet fleet(server);
+    Fleet fleet(where);
     const FlightWindowRules rules{fleet.flights, *fleet.airports, *fleet.currency};
     {
         TdlgNewLog first(fleet.ops, rules); // the first compile of the day
         first.reject();
     }
     for (auto _ : state) {
+        const bench::CountWork counted(state, fleet);
         TdlgNewLog wizard(fleet.ops, rules);
         wizard.show();
         QApplication::processEvents();
@@ -101,8 +102,8 @@ void OpenTheWizard(benchmark::State& state, bool server)
 
 } // namespace
 
-BENCHMARK_CAPTURE(OpenTheWizard, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(OpenTheWizard, postgres, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(OpenTheWizard, sqlite, bench::Where::SQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
+WG_BENCH_ON_SERVER(OpenTheWizard, postgres, ->Unit(benchmark::kMillisecond)->Iterations(5));
 
 int main(int argc, char** argv)
 {

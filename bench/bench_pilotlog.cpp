@@ -11,7 +11,7 @@ namespace {
 
 void EnterThirtyEntries(benchmark::State& state)
 {
-    bench::BenchData location(false);
+    bench::BenchData location(bench::Where::SQLite);
     TdmOps& ops = location.ops;
     location.connect();
     location.add(QStringLiteral("AIRPORTS"), {{QStringLiteral("ID"), QStringLiteral("KDEN")}, {QStringLiteral("Lat"), 39.8617},

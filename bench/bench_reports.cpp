@@ -2,7 +2,7 @@
 // 15,000 trips with 5,000 overnight legs, and the pilot currency of 25,000 logbook entries,
 // its currency computed first as the dialog does. Each run is the query, the layout and the
 // PDF file; the counters split it and tell when a preview could show the first page. SQLite,
-// and with WG_BENCH_PG_URI set also PostgreSQL.
+// and with WG_BENCH_PG_URI set also PostgreSQL, directly and over the network.
 
 #include "benchdata.h"
 #include "currency/dmcurrency.h"
@@ -31,8 +31,8 @@ QString pilotNo(int i) { return QStringLiteral("P%1").arg(i % kPilots, 3, 10, QL
 // overnight), a few check rides.
 class FlyingYear : public bench::BenchData {
 public:
-    explicit FlyingYear(bool server)
-        : BenchData(server)
+    explicit FlyingYear(bench::Where where)
+        : BenchData(where)
     {
         connect();
         insertRows("AIRPORTS", {QStringLiteral("Arpt_No"), QStringLiteral("ID"), QStringLiteral("City"), QStringLiteral("State")}, 4,
@@ -92,13 +92,13 @@ const StandardReportRow& reportRow(const QString& id)
     throw std::runtime_error("no such report");
 }
 
-void ReportToPdf(benchmark::State& state, const char* reportId, bool server)
+void ReportToPdf(benchmark::State& state, bench::Where where, const char* reportId)
 {
-    if (bench::SkipWithoutServer(state, server))
+    if (bench::SkipWithoutServer(state, where))
         return;
     bench::QuietDialogs dialogs(false);
     InitOptions();
-    FlyingYear data(server);
+    FlyingYear data(where);
     TdmCurrency currency(data.ops);
     const StandardReportRow& row = reportRow(QString::fromLatin1(reportId));
     StandardReportChoices choices;
@@ -112,6 +112,7 @@ void ReportToPdf(benchmark::State& state, const char* reportId, bool server)
     qint64 firstPageMs = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
+        const bench::CountWork counted(state, data);
         clock.start();
         currency.ResetCurrencyCache();
         const auto document = StandardReports::Run(data.ops, currency, row, choices, kAsOf.date(),
@@ -137,10 +138,10 @@ void ReportToPdf(benchmark::State& state, const char* reportId, bool server)
 
 } // namespace
 
-BENCHMARK_CAPTURE(ReportToPdf, perdiem_sqlite, "ridPerDiem", false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ReportToPdf, currency_sqlite, "ridCurrency", false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ReportToPdf, perdiem_postgres, "ridPerDiem", true)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ReportToPdf, currency_postgres, "ridCurrency", true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ReportToPdf, perdiem_sqlite, bench::Where::SQLite, "ridPerDiem")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ReportToPdf, currency_sqlite, bench::Where::SQLite, "ridCurrency")->Unit(benchmark::kMillisecond)->Iterations(3);
+WG_BENCH_ON_SERVER(ReportToPdf, perdiem_postgres, ->Unit(benchmark::kMillisecond)->Iterations(3), "ridPerDiem");
+WG_BENCH_ON_SERVER(ReportToPdf, currency_postgres, ->Unit(benchmark::kMillisecond)->Iterations(3), "ridCurrency");
 
 int main(int argc, char** argv)
 {

@@ -4,9 +4,10 @@
 // not grow with the table.
 //
 // Data lives in WG_BENCH_DIR (default: ./bench-data), generated once. With
-// WG_BENCH_PG_URI set the same cases also run on that PostgreSQL database, one table
-// per size (LEGS10000, LEGS1000000), also generated once.
+// WG_BENCH_PG_URI set the same cases also run on that PostgreSQL database, directly and
+// over the network, one table per size (LEGS10000, LEGS1000000), also generated once.
 
+#include "benchdata.h"
 #include "platform/db/schema.h"
 #include "platform/db/table.h"
 
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace wg::db;
+namespace bench = wg::bench;
 
 namespace {
 
@@ -67,23 +69,35 @@ void generate(Connection& c, int rows)
 
 // The connections of the run, closed by main() before the program ends: a connection
 // left to a static destructor would outlive Qt's own registry of database connections.
-std::map<std::pair<bool, int>, std::unique_ptr<Connection>>& connections()
+std::map<std::pair<bench::Where, int>, std::unique_ptr<Connection>>& connections()
 {
-    static std::map<std::pair<bool, int>, std::unique_ptr<Connection>> open;
+    static std::map<std::pair<bench::Where, int>, std::unique_ptr<Connection>> open;
     return open;
 }
 
-// Null, with the case skipped, when the location is not set or cannot be reached.
-Connection* shared(benchmark::State& state, bool server, int rows)
+// A case's data: the folder of its size, the server, or the server through a delay proxy
+// of the run's own.
+QString location(bench::Where where, int rows)
 {
-    if (server && qEnvironmentVariableIsEmpty("WG_BENCH_PG_URI")) {
-        state.SkipWithError("WG_BENCH_PG_URI not set");
+    if (where == bench::Where::SQLite)
+        return benchFolder(rows);
+    const QString server = qEnvironmentVariable("WG_BENCH_PG_URI");
+    if (where == bench::Where::Server)
+        return server;
+    // Outlives the connections, which main() closes.
+    static const bench::DelayProxy proxy(server, bench::kNetworkDelayMicrosEachWay);
+    return proxy.uri();
+}
+
+// Null, with the case skipped, when the location is not set or cannot be reached.
+Connection* shared(benchmark::State& state, bench::Where where, int rows)
+{
+    if (bench::SkipWithoutServer(state, where))
         return nullptr;
-    }
-    auto& c = connections()[{server, rows}];
+    auto& c = connections()[{where, rows}];
     if (!c) {
         try {
-            c = Connection::open(server ? qEnvironmentVariable("WG_BENCH_PG_URI") : benchFolder(rows));
+            c = Connection::open(location(where, rows));
             generate(*c, rows);
         } catch (const std::exception& e) {
             c.reset();
@@ -100,10 +114,10 @@ const QString kLogKey = QStringLiteral("COALESCE(\"LOG_NO\", '')");
 const QString kLegKey = QStringLiteral("COALESCE(\"LEG\", -2147483648)");
 const QString kColumns = QStringLiteral("\"WG_ROWID\", \"LOG_NO\", \"LEG\", \"FROM\", \"TO\", \"DEP_DATE\", \"HOBBS\"");
 
-void TableOpenFirst(benchmark::State& state, bool server)
+void TableOpenFirst(benchmark::State& state, bench::Where where)
 {
     const int rows = int(state.range(0));
-    Connection* c = shared(state, server, rows);
+    Connection* c = shared(state, where, rows);
     if (!c)
         return;
     for (auto _ : state) {
@@ -114,10 +128,10 @@ void TableOpenFirst(benchmark::State& state, bool server)
     }
 }
 
-void TableOpenLast(benchmark::State& state, bool server)
+void TableOpenLast(benchmark::State& state, bench::Where where)
 {
     const int rows = int(state.range(0));
-    Connection* c = shared(state, server, rows);
+    Connection* c = shared(state, where, rows);
     if (!c)
         return;
     for (auto _ : state) {
@@ -129,10 +143,10 @@ void TableOpenLast(benchmark::State& state, bool server)
     }
 }
 
-void PlainFirstOrLast(benchmark::State& state, bool server, bool last)
+void PlainFirstOrLast(benchmark::State& state, bench::Where where, bool last)
 {
     const int rows = int(state.range(0));
-    Connection* c = shared(state, server, rows);
+    Connection* c = shared(state, where, rows);
     if (!c)
         return;
     const QString order = last ? QStringLiteral("%1 DESC, %2 DESC, \"WG_ROWID\" DESC").arg(kLogKey, kLegKey)
@@ -148,15 +162,15 @@ void PlainFirstOrLast(benchmark::State& state, bool server, bool last)
     }
 }
 
-void PlainOpenFirst(benchmark::State& state, bool server) { PlainFirstOrLast(state, server, false); }
-void PlainOpenLast(benchmark::State& state, bool server) { PlainFirstOrLast(state, server, true); }
+void PlainOpenFirst(benchmark::State& state, bench::Where where) { PlainFirstOrLast(state, where, false); }
+void PlainOpenLast(benchmark::State& state, bench::Where where) { PlainFirstOrLast(state, where, true); }
 
 QString middleFlight(int rows) { return QStringLiteral("%1").arg(rows / kLegsPerFlight / 2, 6, 10, QLatin1Char('0')); }
 
-void TableWalkDetail(benchmark::State& state, bool server)
+void TableWalkDetail(benchmark::State& state, bench::Where where)
 {
     const int rows = int(state.range(0));
-    Connection* c = shared(state, server, rows);
+    Connection* c = shared(state, where, rows);
     if (!c)
         return;
     Table legs(c, legTable(rows));
@@ -180,10 +194,10 @@ void TableWalkDetail(benchmark::State& state, bool server)
     state.SetItemsProcessed(state.iterations() * kLegsPerFlight);
 }
 
-void PlainWalkDetail(benchmark::State& state, bool server)
+void PlainWalkDetail(benchmark::State& state, bench::Where where)
 {
     const int rows = int(state.range(0));
-    Connection* c = shared(state, server, rows);
+    Connection* c = shared(state, where, rows);
     if (!c)
         return;
     QSqlQuery q(c->database());
@@ -210,8 +224,8 @@ void PlainWalkDetail(benchmark::State& state, bool server)
 } // namespace
 
 #define WG_CASE(fn)                                                                                                    \
-    BENCHMARK_CAPTURE(fn, sqlite, false)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);                      \
-    BENCHMARK_CAPTURE(fn, postgres, true)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
+    BENCHMARK_CAPTURE(fn, sqlite, bench::Where::SQLite)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);      \
+    WG_BENCH_ON_SERVER(fn, postgres, ->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond))
 
 WG_CASE(TableOpenFirst);
 WG_CASE(PlainOpenFirst);

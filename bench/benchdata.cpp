@@ -18,11 +18,11 @@ BenchFolders::BenchFolders()
     os::Folders::setConfigFolder(folder.filePath(QStringLiteral("config")));
 }
 
-BenchData::BenchData(bool server)
-    : m_server(server)
+BenchData::BenchData(Where where)
+    : m_server(where != Where::SQLite)
 {
     QString location = qEnvironmentVariable("WG_BENCH_PG_URI");
-    if (server) {
+    if (m_server) {
         const auto c = db::Connection::open(location);
         for (const QString& table : db::schema::tableNames(*c))
             db::schema::dropTable(*c, table);
@@ -33,6 +33,10 @@ BenchData::BenchData(bool server)
     SetAliasPath(QStringLiteral("WINGLDGR"), location, TableType::ADT);
     VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true);
     m_location = location;
+    if (where == Where::ServerOverNetwork) {
+        m_proxy = std::make_unique<DelayProxy>(location, kNetworkDelayMicrosEachWay);
+        m_location = m_proxy->uri();
+    }
 }
 
 void BenchData::connect()
@@ -75,9 +79,29 @@ void BenchData::insertRows(const char* table, const QStringList& names, int coun
     transaction.commit();
 }
 
-bool SkipWithoutServer(benchmark::State& state, bool server)
+CountWork::CountWork(benchmark::State& state, BenchData& data)
+    : m_state(state)
+    , m_data(data)
+    , m_statements(data.data().statementsRun())
+    , m_roundTrips(data.roundTrips())
 {
-    if (server && qEnvironmentVariableIsEmpty("WG_BENCH_PG_URI")) {
+}
+
+CountWork::~CountWork()
+{
+    const auto add = [this](const char* name, quint64 count) {
+        benchmark::Counter& counter = m_state.counters[name];
+        counter.value += double(count);
+        counter.flags = benchmark::Counter::kAvgIterations;
+    };
+    add("statements", m_data.data().statementsRun() - m_statements);
+    if (m_data.overNetwork())
+        add("round_trips", m_data.roundTrips() - m_roundTrips);
+}
+
+bool SkipWithoutServer(benchmark::State& state, Where where)
+{
+    if (where != Where::SQLite && qEnvironmentVariableIsEmpty("WG_BENCH_PG_URI")) {
         state.SkipWithError("WG_BENCH_PG_URI not set");
         return true;
     }
