@@ -255,17 +255,23 @@ TEST_F(MainWindow, CommandsOfTheSubsystemsAreTheirsAndTheRestStayShutUntilBuilt)
         EXPECT_TRUE(enabled(name)) << name;
 }
 
-// The three log windows stand side by side, each on a module of its own: the main module's
-// tables stay closed, a command brings its window to the front, and the program's exit
-// closes them all.
-TEST_F(MainWindow, TheLogWindowsOpenTogetherBesideTheMainWindow)
+// A data folder of the test's own with every table, registered and connected.
+void connectNewDataFolder(const QTemporaryDir& folder, TdmOps& ops)
 {
     const QString data = QDir(folder.path()).filePath(QStringLiteral("Data")) + QLatin1Char('/');
     QDir().mkpath(data);
     SetAliasPath(QStringLiteral("WINGLDGR"), data, TableType::ADT);
     ASSERT_TRUE(
         VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true));
-    ops->setOpsConnection(db::Connection::open(data), true);
+    ops.setOpsConnection(db::Connection::open(data), true);
+}
+
+// The three log windows stand side by side, each on a module of its own: the main module's
+// tables stay closed, a command brings its window to the front, and the program's exit
+// closes them all.
+TEST_F(MainWindow, TheLogWindowsOpenTogetherBesideTheMainWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(connectNewDataFolder(folder, *ops));
     const SubsystemRules rules = InstallRules(*ops);
     InstallCommands(*ops, rules, *window);
     window->EnableMenu(true);
@@ -314,12 +320,7 @@ TEST_F(MainWindow, DataFileLocationIsReadOnlyWithoutTheRight)
 
 TEST_F(MainWindow, WithoutTheDataManagersRightNoBackupIsMadeOrOffered)
 {
-    const QString data = QDir(folder.path()).filePath(QStringLiteral("Data")) + QLatin1Char('/');
-    QDir().mkpath(data);
-    SetAliasPath(QStringLiteral("WINGLDGR"), data, TableType::ADT);
-    ASSERT_TRUE(
-        VerifyDatabaseStructure(QStringLiteral("WINGLDGR"), QStringLiteral(WG_SOURCE_DIR "/resources/wingldgr.ads"), true));
-    ops->setOpsConnection(db::Connection::open(data), true);
+    ASSERT_NO_FATAL_FAILURE(connectNewDataFolder(folder, *ops));
     QBitArray rights(Right::Highest + 1, true);
     rights.clearBit(Right::DMMDP);
     ops->setSession(UserSession::loggedIn(QStringLiteral("JONES"), {}, rights));

@@ -183,18 +183,24 @@ TEST_F(DataAware, ComboCheckAndRadioStoreTheirValues)
     EXPECT_EQ(legs->field(QStringLiteral("Leg"))->asInteger(), 2);
 }
 
-TEST_F(DataAware, GridShowsTheViewAndFollowsTheCurrentRecord)
+// The airport of a leg over 4 Hobbs hours shows on red.
+void paintLongLegsRed(DBGrid& grid)
 {
-    DBGrid grid;
-    grid.resize(400, 200);
-    grid.setColumns({{QStringLiteral("Leg"), QStringLiteral("Leg~No"), 0, Qt::AlignRight},
-                     {QStringLiteral("From"), QStringLiteral("Airport"), 80, Qt::AlignLeft}});
     grid.setCellColours([](Table& record, const Field& field) {
         CellColours colours;
         if (field.name() == QLatin1String("From") && record.field(QStringLiteral("Hobbs"))->asFloat() > 4)
             colours.background = QColor(Qt::red);
         return colours;
     });
+}
+
+TEST_F(DataAware, GridShowsTheViewAndFollowsTheCurrentRecord)
+{
+    DBGrid grid;
+    grid.resize(400, 200);
+    grid.setColumns({{QStringLiteral("Leg"), QStringLiteral("Leg~No"), 0, Qt::AlignRight},
+                     {QStringLiteral("From"), QStringLiteral("Airport"), 80, Qt::AlignLeft}});
+    paintLongLegsRed(grid);
     grid.setSource(source.get());
     grid.setFixedColumns(1);
     DatasetModel* model = grid.datasetModel();
@@ -225,12 +231,7 @@ TEST_F(DataAware, TheSelectedRowKeepsItsWarningColoursOutsideTheCurrentCell)
     grid.resize(400, 200);
     grid.setColumns({{QStringLiteral("Leg"), QStringLiteral("Leg"), 120, Qt::AlignLeft},
                      {QStringLiteral("From"), QStringLiteral("Airport"), 120, Qt::AlignLeft}});
-    grid.setCellColours([](Table& record, const Field& field) {
-        CellColours colours;
-        if (field.name() == QLatin1String("From") && record.field(QStringLiteral("Hobbs"))->asFloat() > 4)
-            colours.background = QColor(Qt::red);
-        return colours;
-    });
+    paintLongLegsRed(grid);
     grid.setSource(source.get());
     grid.show();
     // The colour painted in a cell of the third row, clear of its left-aligned text.
