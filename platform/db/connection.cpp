@@ -265,7 +265,7 @@ void Connection::rollback()
 
 void Connection::noteWrite(const QString& table)
 {
-    noteWrite();
+    m_tableWrites.insert(table, ++m_writeGeneration);
     if (m_kind != Kind::LocalFolder && m_kind != Kind::Server)
         return;
     if (!m_changedTables.contains(table))
@@ -294,9 +294,7 @@ QString namedLockKey(const QString& name) { return QStringLiteral("lock:") + nam
 
 void Connection::releaseLocksAtTransactionEnd()
 {
-    const auto pending = std::exchange(m_deferredUnlocks, {});
-    for (const auto& [table, rowId] : pending)
-        m_locks->unlockRecord(table, rowId);
+    m_locks->unlockRecords(std::exchange(m_deferredUnlocks, {}));
     const auto held = std::exchange(m_transactionLocks, {});
     for (const QString& name : held)
         m_locks->releaseTable(namedLockKey(name), true);

@@ -140,10 +140,13 @@ public:
     // Bumps on every write through this connection, so read-ahead pages of any table
     // object of the connection are dropped after a change.
     quint64 writeGeneration() const { return m_writeGeneration; }
-    void noteWrite() { ++m_writeGeneration; }
+    void noteWrite() { m_lastUnnamedWrite = ++m_writeGeneration; }
     // A write to the table: besides the bump, the other connections of a data location learn
     // of it when it commits (ChangeFeed), or at once outside a transaction.
     void noteWrite(const QString& table);
+    // The generation of the last write that may have changed the table (a commit or rollback
+    // may have changed any): what a value read from it before that is stale against.
+    quint64 lastWriteTo(const QString& table) const { return qMax(m_tableWrites.value(table), m_lastUnnamedWrite); }
 
 private:
     Connection(Kind kind, std::unique_ptr<Dialect> dialect, const QString& location);
@@ -176,6 +179,8 @@ private:
     bool m_rollbackOnly = false;
     int m_readAheadMs = 250;
     quint64 m_writeGeneration = 0;
+    quint64 m_lastUnnamedWrite = 0;
+    QHash<QString, quint64> m_tableWrites;
 };
 
 // Shared or exclusive use of one table for the life of the object. Throws

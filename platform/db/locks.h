@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace wg::db {
 
@@ -12,6 +14,12 @@ public:
     virtual ~LockManager() = default;
     virtual bool tryLockRecord(const QString& table, qint64 rowId) = 0;
     virtual void unlockRecord(const QString& table, qint64 rowId) = 0;
+    // Several at once (a transaction's, at its end); one by one unless the engine does better.
+    virtual void unlockRecords(const QList<std::pair<QString, qint64>>& records)
+    {
+        for (const auto& [table, rowId] : records)
+            unlockRecord(table, rowId);
+    }
     virtual bool tryAcquireTable(const QString& table, bool exclusive) = 0;
     virtual void releaseTable(const QString& table, bool exclusive) = 0;
 };

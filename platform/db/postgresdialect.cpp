@@ -33,6 +33,26 @@ public:
                          {tableKey32(table), qint32(rowId)});
     }
 
+    // One round trip for all of them: a close locks and unlocks dozens of records.
+    void unlockRecords(const QList<std::pair<QString, qint64>>& records) override
+    {
+        if (records.size() < 2) {
+            LockManager::unlockRecords(records);
+            return;
+        }
+        QStringList tables, rows;
+        for (const auto& [table, rowId] : records) {
+            tables << QString::number(tableKey32(table));
+            rows << QString::number(qint32(rowId));
+        }
+        const QString array = QStringLiteral("{%1}");
+        m_connection
+            .run(QStringLiteral("SELECT pg_advisory_unlock(k, r) FROM unnest(CAST(? AS INTEGER[]), CAST(? AS INTEGER[])) "
+                                "AS u(k, r)"),
+                 {array.arg(tables.join(QLatin1Char(','))), array.arg(rows.join(QLatin1Char(',')))})
+            .finish();
+    }
+
     bool tryAcquireTable(const QString& table, bool exclusive) override
     {
         return m_connection

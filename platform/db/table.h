@@ -8,6 +8,7 @@
 #include "tableevents.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -171,7 +172,12 @@ private:
     void moveTo(const std::optional<Row>& row);
     void resyncAround(const Row& anchor);
     bool pageUsable(Direction direction) const;
-    void invalidatePage() { m_page.clear(); }
+    // Also forgets the values looked up: a refresh or a move asks the engine again.
+    void invalidatePage()
+    {
+        m_page.clear();
+        m_lookups.clear();
+    }
     void readRowInto(QSqlQuery& query, Row& row) const;
     // Lookups and calculated fields; after a change of one field only the lookups it keys.
     void computeDerivedFields(const Field* changed = nullptr);
@@ -242,6 +248,15 @@ private:
     int m_nextPageSize = 1;
     QElapsedTimer m_pageAge;
     quint64 m_pageGeneration = 0;
+    // Values looked up in this table, by result field and keys, served as a read-ahead page
+    // is: while nothing was written to the table through the connection, and briefly.
+    struct LookedUp {
+        QVariant value;
+        quint64 generation = 0;
+        QElapsedTimer age;
+    };
+    QHash<QString, LookedUp> m_lookups;
+    static constexpr int kLookupsKept = 1000;
 
     int m_disableCount = 0;
 };

@@ -505,6 +505,14 @@ QVariant Table::lookup(const QStringList& keyFields, const QVariantList& keyValu
     if (result->kind() != Field::Kind::Data)
         throw DbError(ErrorCode::General,
                       QStringLiteral("%1.%2 is not stored: it cannot be looked up").arg(m_sqlName, resultField));
+    // The same few aircraft and pilots are looked up for every record a posting touches.
+    QString cacheKey = resultField;
+    for (const QVariant& p : std::as_const(params))
+        cacheKey += QChar(0x1f) + p.toString();
+    const quint64 generation = m_connection->lastWriteTo(m_sqlName);
+    if (const auto it = m_lookups.constFind(cacheKey); it != m_lookups.constEnd() && it->generation == generation
+        && it->age.elapsed() < m_connection->readAheadMs())
+        return it->value;
     QSqlQuery& q = m_connection->run(QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
                                          .arg(m_connection->dialect().selectColumn(result->definition()),
                                               Dialect::quoteIdent(m_sqlName), joinAnd(conditions)),
@@ -513,6 +521,12 @@ QVariant Table::lookup(const QStringList& keyFields, const QVariantList& keyValu
     if (q.next())
         value = Dialect::fromStorage(result->type(), q.value(0));
     q.finish();
+    if (m_lookups.size() >= kLookupsKept)
+        m_lookups.clear();
+    LookedUp& kept = m_lookups[cacheKey];
+    kept.value = value;
+    kept.generation = generation;
+    kept.age.start();
     return value;
 }
 
