@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "postgresdialect.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTimer>
@@ -14,7 +15,12 @@ ChangeFeed::ChangeFeed(Connection& connection, QObject* parent)
     : QObject(parent)
     , m_connection(connection)
 {
+    // Notifications and looks need an event loop; a program without one has no windows to keep
+    // current.
+    if (!QCoreApplication::instance())
+        return;
     if (connection.backend() == Backend::PostgreSQL) {
+        m_listening = true;
         QSqlDriver* driver = connection.database().driver();
         driver->subscribeToNotification(PostgresDialect::changesChannel());
         connect(driver, &QSqlDriver::notification, this,
@@ -37,7 +43,7 @@ ChangeFeed::ChangeFeed(Connection& connection, QObject* parent)
 
 ChangeFeed::~ChangeFeed()
 {
-    if (m_connection.backend() != Backend::PostgreSQL)
+    if (!m_listening)
         return;
     if (QSqlDriver* driver = m_connection.database().driver())
         driver->unsubscribeFromNotification(PostgresDialect::changesChannel());

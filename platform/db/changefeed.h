@@ -37,6 +37,7 @@ private:
 
     Connection& m_connection;
     QTimer* m_timer = nullptr;
+    bool m_listening = false;
     qint64 m_dataVersion = -1;
     QHash<QString, qint64> m_serials;
 };

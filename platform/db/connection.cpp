@@ -336,13 +336,31 @@ void Connection::unlockRecord(const QString& table, qint64 rowId)
 
 void Connection::acquireTable(const QString& table, bool exclusive)
 {
+    // Shared use this connection holds already keeps every other connection from exclusive
+    // use: another table object of it shares it without asking the engine.
+    if (!exclusive && m_sharedTableUses.value(table) > 0) {
+        ++m_sharedTableUses[table];
+        return;
+    }
     if (!m_locks->tryAcquireTable(table, exclusive))
         throw DbError(ErrorCode::TableInUse,
                       exclusive ? QStringLiteral("Table %1 is in use by another user").arg(table)
                                 : QStringLiteral("Table %1 is opened exclusively by another user").arg(table));
+    if (!exclusive)
+        m_sharedTableUses[table] = 1;
 }
 
-void Connection::releaseTable(const QString& table, bool exclusive) { m_locks->releaseTable(table, exclusive); }
+void Connection::releaseTable(const QString& table, bool exclusive)
+{
+    if (!exclusive) {
+        const auto it = m_sharedTableUses.find(table);
+        if (it != m_sharedTableUses.end() && --it.value() > 0)
+            return;
+        if (it != m_sharedTableUses.end())
+            m_sharedTableUses.erase(it);
+    }
+    m_locks->releaseTable(table, exclusive);
+}
 
 TableUse::TableUse(Connection& connection, const QString& table, bool exclusive)
     : m_connection(connection)

@@ -172,6 +172,7 @@ private:
     QList<std::pair<QString, qint64>> m_deferredUnlocks;
     QSet<QString> m_transactionLocks;
     QStringList m_changedTables;
+    QHash<QString, int> m_sharedTableUses; // table objects of this connection sharing a table
     std::unique_ptr<LockManager> m_locks;
     std::unique_ptr<QLockFile> m_presence;
     int m_transactionDepth = 0;
