@@ -91,8 +91,10 @@ bool browsing(const db::DataSource& source) { return source.dataSet()->state() =
 TdmOps::TdmOps(QObject* parent, const QString& sessionFolder)
     : QObject(parent)
     , m_sessionFolder(sessionFolder.isEmpty() ? os::Folders::sessionFolder() : sessionFolder)
+    , m_isMain(sessionFolder.isEmpty())
 {
-    InitOptions();
+    if (m_isMain)
+        InitOptions();
     createTables();
     wireSources();
     m_pilotLogRules = std::make_unique<PilotLogRules>(*this);
@@ -226,7 +228,8 @@ void TdmOps::setOpsConnection(std::unique_ptr<db::Connection> connection, bool i
     DisconnectData();
     m_ops = std::move(connection);
     m_isLocalData = isLocalData;
-    if (m_ops)
+    // The slot is the program's: keys of every module of it carry the main module's.
+    if (m_ops && m_isMain)
         ClaimRecordKeySlot(*m_ops);
     QList<db::Table*> opsTables;
     for (const TableSpecRow& item : kTables) {

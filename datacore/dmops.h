@@ -33,7 +33,9 @@ class TdmOps : public QObject {
     Q_OBJECT
 public:
     // sessionFolder: where the module's own work tables live; the program's session folder
-    // when empty. Modules side by side each need their own.
+    // when empty: the program's main module, which sets the program's options to their
+    // defaults and claims its record-key slot. A module beside it (a window's own, with a
+    // session folder of its own) shares both.
     explicit TdmOps(QObject* parent = nullptr, const QString& sessionFolder = {});
     ~TdmOps() override;
 
@@ -173,6 +175,8 @@ Q_SIGNALS:
     void AircraftEngineColumns();
     // Another user logged in, or the rights changed.
     void sessionChanged();
+    // The editing flags or the idle minutes changed (the main window's toggles, saved options).
+    void editingFlagsChanged();
 
 private:
     struct SourceState {
@@ -194,6 +198,7 @@ private:
     std::unique_ptr<db::Connection> m_session;
     bool m_isLocalData = true;
     QString m_sessionFolder;
+    bool m_isMain = true;
     QHash<QString, db::Table*> m_tables;
     QHash<QString, db::DataSource*> m_sources;
     QHash<db::Table*, int> m_stickyMarks;

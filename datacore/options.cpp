@@ -157,6 +157,7 @@ void ApplyOptions(TdmOps& ops)
     SetRoundingThreshold(g_options.RoundingFactor);
     ops.DBIdleMins = g_options.DBIdleMins;
     ops.ApplyDisplayFormats(g_options.DateFmt, g_options.TimeFmt);
+    Q_EMIT ops.editingFlagsChanged();
 }
 
 void LoadOptions(TdmOps& ops)

@@ -2,7 +2,6 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/os/folders.h"
 
 #include <QAtomicInt>
@@ -30,13 +29,17 @@ void ConnectModuleBeside(TdmOps& module, TdmOps& main)
         throw db::DbError(db::ErrorCode::General, QStringLiteral("No data is open"));
     module.DataPath = main.DataPath;
     module.DBRevision = main.DBRevision;
-    module.MultiRecordEdit = main.MultiRecordEdit;
-    module.CheckRequiredFields = main.CheckRequiredFields;
-    module.AbbreviatedCurrency = main.AbbreviatedCurrency;
-    module.AutoAdjustLegDates = main.AutoAdjustLegDates;
-    module.AutoAdjustLegAirports = main.AutoAdjustLegAirports;
-    module.AllowFuelPriceEditing = main.AllowFuelPriceEditing;
-    module.DBIdleMins = main.DBIdleMins;
+    const auto followFlags = [&module, &main] {
+        module.MultiRecordEdit = main.MultiRecordEdit;
+        module.CheckRequiredFields = main.CheckRequiredFields;
+        module.AbbreviatedCurrency = main.AbbreviatedCurrency;
+        module.AutoAdjustLegDates = main.AutoAdjustLegDates;
+        module.AutoAdjustLegAirports = main.AutoAdjustLegAirports;
+        module.AllowFuelPriceEditing = main.AllowFuelPriceEditing;
+        module.DBIdleMins = main.DBIdleMins;
+    };
+    followFlags();
+    QObject::connect(&main, &TdmOps::editingFlagsChanged, &module, followFlags);
     module.setSession(main.session());
     QObject::connect(&main, &TdmOps::sessionChanged, &module, [&module, &main] { module.setSession(main.session()); });
     module.setOpsConnection(db::Connection::open(main.adcOps()->location()), main.IsLocalData());
@@ -45,10 +48,7 @@ void ConnectModuleBeside(TdmOps& module, TdmOps& main)
         throw db::DbError(db::ErrorCode::General, QStringLiteral("The data files cannot be opened"));
     auto* idle = new QTimer(&module);
     idle->setInterval(kIdleTickMs);
-    QObject::connect(idle, &QTimer::timeout, &module, [&module] {
-        if (module.PostIdleEdits())
-            dialogs().beep();
-    });
+    QObject::connect(idle, &QTimer::timeout, &module, [&module] { module.PostIdleEdits(); });
     idle->start();
 }
 

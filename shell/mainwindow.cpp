@@ -324,6 +324,7 @@ void TfrmMain::copyToggles()
     m_ops.AutoAdjustLegAirports = on("cmAutoAdjustFlightLegAirports");
     m_ops.AllowFuelPriceEditing = on("cmAllowFuelPriceEditing");
     m_ops.AbbreviatedCurrency = on("cmAbbreviatedCurrency");
+    Q_EMIT m_ops.editingFlagsChanged();
     const bool hints = on("cmHints");
     for (QAction* a : std::as_const(m_actions))
         a->setToolTip(hints ? a->statusTip() : QString());

@@ -236,9 +236,20 @@ void Connection::commit()
     }
     try {
         announceChanges();
+    } catch (...) {
+        // Not committed: the transaction goes, as for any statement failing inside it.
+        m_changedTables.clear();
+        try {
+            run(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+        }
+        noteWrite();
+        releaseLocksAtTransactionEnd();
+        throw;
+    }
+    try {
         run(QStringLiteral("COMMIT"));
     } catch (...) {
-        m_changedTables.clear();
         releaseLocksAtTransactionEnd();
         throw;
     }

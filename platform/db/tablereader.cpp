@@ -506,7 +506,7 @@ QVariant Table::lookup(const QStringList& keyFields, const QVariantList& keyValu
         throw DbError(ErrorCode::General,
                       QStringLiteral("%1.%2 is not stored: it cannot be looked up").arg(m_sqlName, resultField));
     // The same few aircraft and pilots are looked up for every record a posting touches.
-    QString cacheKey = resultField;
+    QString cacheKey = resultField + joinAnd(conditions);
     for (const QVariant& p : std::as_const(params))
         cacheKey += QChar(0x1f) + p.toString();
     const quint64 generation = m_connection->lastWriteTo(m_sqlName);

@@ -1,6 +1,7 @@
 #include "datacore/commonroutines.h"
 #include "datacore/lockretry.h"
 #include "datacore/options.h"
+#include "datacore/windowmodule.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "support/opsmodule.h"
@@ -92,6 +93,24 @@ TEST_P(ProgramOptions, TablesOpenedAfterASaveShowDatesInTheSavedFormat)
     EXPECT_EQ(aircraft.field(QStringLiteral("Modified"))->displayText(), QStringLiteral("31/01/2026 07:40"));
     EXPECT_EQ(ops->table(QStringLiteral("tblPilots")).field(QStringLiteral("Med_Date"))->displayText(),
               QStringLiteral("31/01/2026"));
+}
+
+// A window's own module shares the program's options: opening one resets nothing, and a
+// change reaches it while it is open.
+TEST_P(ProgramOptions, AWindowsModuleKeepsTheProgramsOptions)
+{
+    Options().DateFmt = QStringLiteral("dd/mm/yyyy");
+    Options().DBIdleMins = 7;
+    SaveOptions(*ops);
+    const std::unique_ptr<TdmOps> beside = NewModuleBeside();
+    ConnectModuleBeside(*beside, *ops);
+    EXPECT_EQ(Options().DateFmt, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(Options().DBIdleMins, 7);
+    EXPECT_EQ(beside->DBIdleMins, 7);
+    // and follows what is saved, or toggled, while it is open
+    Options().DBIdleMins = 9;
+    SaveOptions(*ops);
+    EXPECT_EQ(beside->DBIdleMins, 9);
 }
 
 TEST_P(ProgramOptions, ARecordLockedElsewhereStoresNothing)

@@ -91,6 +91,21 @@ TEST_P(ChangeFeedTest, ACommittedWriteNamesItsTablesToTheOthersOnly)
     EXPECT_TRUE(toldWithin(1200).isEmpty());
 }
 
+// A commit whose announcement fails stores nothing and leaves no transaction open behind it.
+TEST_P(ChangeFeedTest, AWriteWhoseAnnouncementFailsIsRolledBack)
+{
+    if (GetParam() != test::TestBackend::SQLite)
+        GTEST_SKIP() << "a server's notification does not fail";
+    db().run(QStringLiteral("DROP TABLE \"WG_CHANGES\""));
+    db().beginTransaction();
+    addFlight(db(), QStringLiteral("5"));
+    EXPECT_THROW(db().commit(), DbError);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(watcher->scalar(QStringLiteral("SELECT COUNT(*) FROM \"FLIGHT\"")).toInt(), 0);
+    addFlight(*watcher, QStringLiteral("6")); // the folder is not left locked for writing
+    EXPECT_EQ(watcher->scalar(QStringLiteral("SELECT COUNT(*) FROM \"FLIGHT\"")).toInt(), 1);
+}
+
 WG_BOTH_BACKENDS(ChangeFeedTest);
 
 } // namespace
